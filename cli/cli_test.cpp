@@ -1,0 +1,215 @@
+// End-to-end tests of the kelvanor-cli program on small fixture libraries.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace kelvanor {
+namespace {
+
+using testing::CrLf;
+using testing::ProgramResult;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+std::string Ref(std::string_view name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name); }
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW"}));
+    dir.Write("lib/parts/3003.dat", CrLf({"0 Brick  2 x  2", "0 BFC NOCERTIFY"}));
+    dir.Write("lib/parts/3024.dat", CrLf({"0 Plate  1 x  1, Round \"Dot\""}));
+    dir.Write("other/parts/3001.dat", CrLf({"0 Other Library Brick"}));
+    dir.Write("work/sub.ldr", CrLf({"0 Wall", Ref("3001.dat"), Ref("3001.dat")}));
+    dir.Write("work/house.ldr", CrLf({"0 House", Ref("sub.ldr"), Ref("3003.dat"), Ref("sub.ldr"), Ref("3024.dat")}));
+    dir.MakeDir("config");
+  }
+
+  // Runs the program in the fixture folder with a fixed clock, locale and
+  // settings folder, and no LDRAWDIR unless a test sets one.
+  ProgramResult Run(const std::vector<std::string>& args, Env env = {}) {
+    Env fixed = {{"SOURCE_DATE_EPOCH", "1733933109"}, {"TZ", "UTC"}, {"LC_ALL", "C"},
+                 {"XDG_CONFIG_HOME", dir.path() + "config"}, {"LDRAWDIR", std::nullopt}};
+    env.merge(fixed);
+    return testing::RunProgram(KELVANOR_CLI, args, env, dir.path());
+  }
+
+  testing::TempDir dir;
+};
+
+TEST_F(CliTest, PrintsTheTextReport) {
+  const ProgramResult r = Run({"--library", "lib", "work/house.ldr"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "Parts list for LDraw file work/house.ldr\r\n"
+            "Generated at 12/11/24 16:05:09\r\n"
+            "Kelvanor 1.0.0\r\n"
+            "Website: https://kelvanor.example.org/\r\n"
+            "Email: parts-list@kelvanor.example.org\r\n"
+            "---------------------------------------\r\n"
+            "Total parts: 6\r\n"
+            "\r\n"
+            "SORT BY NAME\r\n"
+            "Part Name                    BFC Comp  Part #   # Parts\r\n"
+            "----------------------------------------------------------\r\n"
+            "Brick  2 x  2................No .......3003.....1\r\n"
+            "Brick  2 x  4................Yes.......3001.....4\r\n"
+            "Plate  1 x  1, Round \"Dot\"...No .......3024.....1\r\n"
+            "\r\n"
+            "\r\n"
+            "SORT BY PART #\r\n"
+            "Part #   Part Name                    BFC Comp  # Parts\r\n"
+            "----------------------------------------------------------\r\n"
+            "3001.....Brick  2 x  4................Yes.......4\r\n"
+            "3003.....Brick  2 x  2................No .......1\r\n"
+            "3024.....Plate  1 x  1, Round \"Dot\"...No .......1\r\n"
+            "\r\n"
+            "\r\n"
+            "SORT BY # OF PARTS\r\n"
+            "# Parts   Part Name                    BFC Comp  Part #\r\n"
+            "----------------------------------------------------------\r\n"
+            "1.........Brick  2 x  2................No .......3003\r\n"
+            "1.........Plate  1 x  1, Round \"Dot\"...No .......3024\r\n"
+            "4.........Brick  2 x  4................Yes.......3001\r\n");
+}
+
+TEST_F(CliTest, WritesCsvAndJson) {
+  const ProgramResult csv = Run({"-L", "lib", "--format", "csv", "work/house.ldr"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.out,
+            "part,description,bfc,count\r\n"
+            "3001,Brick  2 x  4,Yes,4\r\n"
+            "3003,Brick  2 x  2,No,1\r\n"
+            "3024,\"Plate  1 x  1, Round \"\"Dot\"\"\",No,1\r\n");
+
+  const ProgramResult json = Run({"-L", "lib", "-f", "json", "work/house.ldr"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out, R"({
+  "model": "work/house.ldr",
+  "total": 6,
+  "parts": [
+    {
+      "part": "3001",
+      "file": "3001.dat",
+      "description": "Brick  2 x  4",
+      "bfc": true,
+      "count": 4
+    },
+    {
+      "part": "3003",
+      "file": "3003.dat",
+      "description": "Brick  2 x  2",
+      "bfc": false,
+      "count": 1
+    },
+    {
+      "part": "3024",
+      "file": "3024.dat",
+      "description": "Plate  1 x  1, Round \"Dot\"",
+      "bfc": false,
+      "count": 1
+    }
+  ]
+}
+)");
+}
+
+TEST_F(CliTest, FindsTheLibraryByOptionThenEnvironmentThenSettings) {
+  const std::string other = dir.path() + "other";
+  const std::string lib = dir.path() + "lib/";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> ldrawdir;
+    std::string ini;
+    std::string description;  // of 3001 in the report
+  } cases[] = {
+      {"option", {"--library", "lib"}, other, "[LDraw]\nBaseDirectory=" + other + "\n", "Brick  2 x  4"},
+      {"environment", {}, lib, "[LDraw]\nBaseDirectory=" + other + "\n", "Brick  2 x  4"},
+      {"settings", {}, std::nullopt, "[ldraw]\r\nbasedirectory = \"" + lib + "\"\r\n", "Brick  2 x  4"},
+      {"empty environment falls through", {}, "", "[LDraw]\nBaseDirectory=" + other + "\n", "Other Library Brick"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("config/ldraw.ini", c.ini);
+    auto args = c.args;
+    args.insert(args.end(), {"--format", "csv", "work/house.ldr"});
+    const ProgramResult r = Run(args, {{"LDRAWDIR", c.ldrawdir}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3001," + c.description + ","), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
+  dir.Write("config/ldraw.ini", "[LDraw]\nBaseDirectory=ERROR\n");
+  dir.Write("folder.ldr/x", "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;
+  } cases[] = {
+      {"no library", {"work/house.ldr"}, 2, "kelvanor-cli: no LDraw library folder: give --library DIR"},
+      {"missing model", {"-L", "lib", "work/none.ldr"}, 1,
+       "kelvanor-cli: work/none.ldr: No such file or directory\n"},
+      {"model is a folder", {"-L", "lib", "folder.ldr"}, 1, "kelvanor-cli: folder.ldr: Is a directory\n"},
+      {"report folder missing", {"-L", "lib", "-o", "nowhere/r.txt", "work/house.ldr"}, 1,
+       "kelvanor-cli: nowhere/r.txt: No such file or directory\n"},
+      {"no model", {"-L", "lib"}, 2, "MODEL is required"},
+      {"unknown option", {"--colour", "work/house.ldr"}, 2, "The following argument was not expected: --colour"},
+      {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
+  }
+  EXPECT_EQ(dir.List(), "config folder.ldr lib other work");
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const ProgramResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kelvanor-cli 1.0.0\n");
+  const ProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--library DIR"), std::string::npos) << help.out;
+}
+
+TEST_F(CliTest, OutputFileReplacesTheOldReportOnlyWhenComplete) {
+  dir.Write("out/report.txt", "old report");
+  const ProgramResult r = Run({"-L", "lib", "-o", "out/report.txt", "work/house.ldr"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Read("out/report.txt"), Run({"-L", "lib", "work/house.ldr"}).out);
+  EXPECT_EQ(dir.List("out"), "report.txt");
+}
+
+// Root ignores folder permissions, so the program runs as nobody there.
+TEST_F(CliTest, ReadOnlyFolderKeepsTheOldReport) {
+  const std::string out = dir.MakeDir("ro");
+  dir.Write("ro/report.txt", "old report");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(out.c_str(), 0555), 0);
+  std::vector<std::string> args = {"-L", dir.path() + "lib", "-o", out + "report.txt", dir.path() + "work/house.ldr"};
+  std::string program = KELVANOR_CLI;
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  const ProgramResult r = testing::RunProgram(program, args, {{"XDG_CONFIG_HOME", dir.path() + "config"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvanor-cli: " + out + "report.txt: Permission denied\n");
+  EXPECT_EQ(dir.Read("ro/report.txt"), "old report");
+  EXPECT_EQ(dir.List("ro"), "report.txt");
+}
+
+}  // namespace
+}  // namespace kelvanor

@@ -1,0 +1,94 @@
+// kelvanor-cli: the parts list of an LDraw model, written without a window.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "build_info.h"
+#include "export_formats.h"
+#include "library_root.h"
+#include "model_scan.h"
+#include "progress_line.h"
+#include "report_job.h"
+#include "safe_file.h"
+#include "settings.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(const std::string& message, int status) {
+  std::fprintf(stderr, "kelvanor-cli: %s\n", message.c_str());
+  return status;
+}
+
+bool WriteStdout(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kelvanor;
+  std::setlocale(LC_TIME, "");  // the report's date follows the user's locale
+
+  CLI::App app{"Writes the parts list of an LDraw model: every part it and its sub-models use,\n"
+               "counted, described and sorted by name, by part number and by count.",
+               "kelvanor-cli"};
+  std::string library, output, format = "text", model;
+  bool quiet = false;
+  app.add_option("-L,--library", library,
+                 "LDraw library folder (default: $LDRAWDIR, else BaseDirectory in ldraw.ini)")
+      ->type_name("DIR");
+  app.add_option("-o,--output", output, "Write the report to FILE instead of standard output")->type_name("FILE");
+  app.add_option("-f,--format", format, "Report format: text (default), csv or json")
+      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->type_name("FORMAT");
+  app.add_flag("-q,--quiet", quiet, "Show no progress line");
+  app.add_option("MODEL", model, "The model file (.ldr, .dat or .mpd)")->required();
+  app.set_version_flag("--version", std::string("kelvanor-cli ") + build::kVersion);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  }
+
+  const auto root = CliLibraryRoot(library.empty() ? std::nullopt : std::optional<std::string>(library));
+  if (!root) {
+    return Fail("no LDraw library folder: give --library DIR, set LDRAWDIR, or set BaseDirectory in section [LDraw] of " +
+                    LDrawIniPath(),
+                kExitUsage);
+  }
+  if (auto error = CannotRead(model)) return Fail(*error, kExitFailure);
+
+  SilentObserver silent;
+  std::unique_ptr<ProgressLine> progress;
+  if (!quiet && ::isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(stderr, model);
+  ModelScan scan(*root, ModelFolder(model), progress ? static_cast<ScanObserver&>(*progress) : silent);
+  scan.Run(model);
+  progress.reset();
+
+  std::string report;
+  if (format == "csv") {
+    report = FormatCsv(scan.parts());
+  } else if (format == "json") {
+    report = FormatJson(model, scan.parts(), scan.total_parts());
+  } else {
+    report = ReportText(model, scan);
+  }
+
+  if (!output.empty()) {
+    if (auto error = WriteFileAtomically(output, report)) return Fail(*error, kExitFailure);
+  } else if (!WriteStdout(report)) {
+    return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+#include "path_lookup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace kelvanor {
+namespace {
+
+TEST(PathLookup, FindsExactThenCaseInsensitiveSpellings) {
+  testing::TempDir dir;
+  dir.Write("PARTS/LS00.dat", "0 x\n");
+  dir.Write("PARTS/s/3001s01.dat", "0 x\n");
+  dir.Write("p/48/1-12chrd.dat", "0 x\n");
+  dir.Write("twice/a.dat", "0 lower\n");
+  dir.Write("twice/A.dat", "0 upper\n");
+  dir.MakeDir("parts2/folder.dat");
+  const std::string root = dir.path();
+
+  struct Case {
+    std::string folder;
+    std::string token;
+    std::optional<std::string> found;
+  } cases[] = {
+      {root + "parts/", "ls00.dat", root + "PARTS/LS00.dat"},
+      {root + "parts/", "s\\3001S01.DAT", root + "PARTS/s/3001s01.dat"},
+      {root + "parts/s/", "3001s01.dat", root + "PARTS/s/3001s01.dat"},
+      {root + "P/48/", "1-12CHRD.dat", root + "p/48/1-12chrd.dat"},
+      {root + "twice/", "A.dat", root + "twice/A.dat"},  // exact spelling first
+      {root + "twice/", "a.dat", root + "twice/a.dat"},
+      {root + "twice/", "a.DAT", root + "twice/A.dat"},  // smallest spelling of the others
+      {root + "parts/", "missing.dat", std::nullopt},
+      {root + "parts2/", "folder.dat", std::nullopt},  // a folder is absent
+      {root, "PARTS", std::nullopt},
+      {root + "nowhere/", "ls00.dat", std::nullopt},
+      {root + "parts/", "..\\parts\\LS00.dat", root + "PARTS/../PARTS/LS00.dat"},
+  };
+  PathLookup lookup;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder + c.token);
+    EXPECT_EQ(lookup.FindFile(c.folder, c.token), c.found);
+  }
+}
+
+TEST(PathLookup, RelativeFolderIsTheCurrentFolder) {
+  testing::TempDir dir;
+  dir.Write("Car.ldr", "0 x\n");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  PathLookup lookup;
+  const auto found = lookup.FindFile("", "car.ldr");
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_EQ(found, "Car.ldr");
+}
+
+TEST(PathLookup, SymbolicLinkLoopIsAbsent) {
+  testing::TempDir dir;
+  ASSERT_EQ(::symlink("loop.dat", (dir.path() + "loop.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("b", (dir.path() + "a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", (dir.path() + "b").c_str()), 0);
+  PathLookup lookup;
+  EXPECT_EQ(lookup.FindFile(dir.path(), "loop.dat"), std::nullopt);
+  EXPECT_EQ(lookup.FindFile(dir.path(), "a\\x.dat"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelvanor

@@ -1,0 +1,21 @@
+#include "settings.h"
+
+#include <cstdlib>
+
+namespace kelvanor {
+
+std::string SettingsFolder() {
+  std::string folder;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
+    folder = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home != nullptr ? home : "") + "/.config";
+  }
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string LDrawIniPath() { return SettingsFolder() + "ldraw.ini"; }
+
+}  // namespace kelvanor

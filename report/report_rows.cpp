@@ -1,0 +1,54 @@
+#include "report_rows.h"
+
+#include <cstdio>
+
+#include "quick_sort.h"
+
+namespace kelvanor {
+namespace {
+
+ReportRow Row(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+  ReportRow row;
+  row.fields = {std::string(a), std::string(b), std::string(c), std::string(d)};
+  row.text.reserve(a.size() + b.size() + c.size() + d.size() + 3 * kFieldSeparator.size());
+  row.text.append(a).append(kFieldSeparator).append(b).append(kFieldSeparator);
+  row.text.append(c).append(kFieldSeparator).append(d);
+  return row;
+}
+
+}  // namespace
+
+std::string_view BfcText(bool bfc) { return bfc ? "Yes" : "No "; }
+
+std::string PaddedCount(std::int64_t count) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%09lld", static_cast<long long>(count));
+  return buffer;
+}
+
+ReportRow NameRow(const PartRecord& p) {
+  return Row(p.description, BfcText(p.bfc), StripExtension(p.file_name), std::to_string(p.count));
+}
+
+ReportRow PartNumberRow(const PartRecord& p) {
+  return Row(StripExtension(p.file_name), p.description, BfcText(p.bfc), std::to_string(p.count));
+}
+
+ReportRow CountRow(const PartRecord& p) {
+  return Row(PaddedCount(p.count), p.description, BfcText(p.bfc), StripExtension(p.file_name));
+}
+
+std::vector<ReportRow> SortedRows(const std::vector<PartRecord>& parts, ReportRow (*make)(const PartRecord&)) {
+  std::vector<ReportRow> rows;
+  rows.reserve(parts.size());
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    rows.push_back(make(parts[k]));
+    rows.back().part = k;
+  }
+  PivotSource random;
+  QuickSort(rows, 0, static_cast<std::ptrdiff_t>(rows.size()) - 1,
+            [](const ReportRow& a, const ReportRow& b) { return a.text < b.text; }, random);
+  return rows;
+}
+
+}  // namespace kelvanor

@@ -1,0 +1,98 @@
+#include "report_writer.h"
+
+#include <algorithm>
+
+#include "report_rows.h"
+#include "text.h"
+
+namespace kelvanor {
+namespace {
+
+constexpr std::size_t kBfcWidth = 10;
+
+// A column's width: 3 more than its longest text, and never less than 3 more
+// than its heading.
+std::size_t Width(std::size_t longest, std::size_t heading) { return std::max(longest, heading) + 3; }
+
+class ReportText {
+ public:
+  void Line(std::string_view s = {}) { out_.append(s).append("\r\n"); }
+  // A field followed by fill up to width characters.
+  ReportText& Field(std::string_view s, std::size_t width, char fill) {
+    out_.append(s);
+    const std::size_t length = text::Length(s);
+    if (length < width) out_.append(width - length, fill);
+    return *this;
+  }
+  ReportText& Last(std::string_view s) {
+    out_.append(s).append("\r\n");
+    return *this;
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+}  // namespace
+
+ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts) {
+  std::size_t description = 0, part_number = 0, count = 0;
+  for (const auto& p : parts) {
+    description = std::max(description, text::Length(p.description));
+    part_number = std::max(part_number, text::Length(StripExtension(p.file_name)));
+    count = std::max(count, std::to_string(p.count).size());
+  }
+  return {Width(description, 9), Width(part_number, 6), Width(count, 7)};
+}
+
+std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts,
+                         std::int64_t total_parts) {
+  const ColumnWidths w = ComputeWidths(parts);
+  const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
+  ReportText out;
+  out.Line("Parts list for LDraw file " + header.model_path);
+  out.Line("Generated at " + header.generated_at);
+  out.Line(header.program);
+  out.Line("Website: " + header.website);
+  out.Line("Email: " + header.email);
+  out.Line(std::string(39, '-'));
+  out.Line("Total parts: " + std::to_string(total_parts));
+  out.Line();
+
+  out.Line("SORT BY NAME");
+  out.Field("Part Name", w.description, ' ').Field("BFC Comp", kBfcWidth, ' ');
+  out.Field("Part #", w.part_number, ' ').Last("# Parts");
+  out.Line(rule);
+  for (const auto& row : SortedRows(parts, NameRow)) {
+    const auto& f = row.fields;
+    out.Field(f[0], w.description, '.').Field(f[1], kBfcWidth, '.').Field(f[2], w.part_number, '.').Last(f[3]);
+  }
+  out.Line();
+  out.Line();
+
+  out.Line("SORT BY PART #");
+  out.Field("Part #", w.part_number, ' ').Field("Part Name", w.description, ' ');
+  out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
+  out.Line(rule);
+  for (const auto& row : SortedRows(parts, PartNumberRow)) {
+    const auto& f = row.fields;
+    out.Field(f[0], w.part_number, '.').Field(f[1], w.description, '.').Field(f[2], kBfcWidth, '.').Last(f[3]);
+  }
+  out.Line();
+  out.Line();
+
+  out.Line("SORT BY # OF PARTS");
+  out.Field("# Parts", w.count, ' ').Field("Part Name", w.description, ' ');
+  out.Field("BFC Comp", kBfcWidth, ' ').Last("Part #");
+  out.Line(rule);
+  for (const auto& row : SortedRows(parts, CountRow)) {
+    const auto& f = row.fields;
+    // The padded count is printed without its leading zeros.
+    const std::string count = std::to_string(std::stoll(f[0]));
+    out.Field(count, w.count, '.').Field(f[1], w.description, '.').Field(f[2], kBfcWidth, '.').Last(f[3]);
+  }
+  return out.Take();
+}
+
+}  // namespace kelvanor

@@ -1,0 +1,47 @@
+#include "part_header.h"
+
+#include "line_reader.h"
+#include "model_line.h"
+#include "part_table.h"
+#include "text.h"
+
+namespace kelvanor {
+namespace {
+
+// Reads the header's comment lines up to the first "0 BFC" line or the first
+// line of another type; true when that "0 BFC" line certifies.
+bool ScanForBfc(LineReader& reader) {
+  std::string line;
+  while (reader.ReadLine(line)) {
+    const std::string_view trimmed = text::TrimLeftSpaces(line);
+    if (text::ToUpper(trimmed.substr(0, 5)) == "0 BFC")
+      return text::ToUpper(trimmed).find("NOCERTIFY") == std::string::npos;
+    if (!trimmed.empty() && trimmed.front() != '0') return false;
+  }
+  return false;  // the file ended first
+}
+
+}  // namespace
+
+std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_view name) {
+  LineReader reader(path);
+  if (!reader.IsOpen()) return std::nullopt;
+  PartHeader header;
+  std::string first;
+  if (!reader.ReadLine(first)) return header;  // empty file
+  CommentText comment = CutCommentText(first);
+  switch (comment.kind) {
+    case CommentText::Kind::kNotComment:
+      header.description = "Part #" + std::string(StripExtension(name));
+      break;
+    case CommentText::Kind::kTooShort:
+      break;  // no description and no header scan
+    case CommentText::Kind::kText:
+      header.description = std::move(comment.text);
+      header.bfc = ScanForBfc(reader);
+      break;
+  }
+  return header;
+}
+
+}  // namespace kelvanor

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvanor {
+
+/// What a part's own file says of it.
+struct PartHeader {
+  std::string description;
+  bool bfc = false;
+};
+
+/// Reads the description (the first line when it is a comment, else
+/// "Part #" and the part number of name) and the BFC certification (the first
+/// "0 BFC" line of the header does not say NOCERTIFY) from the part file at
+/// path. Nothing when the file cannot be opened.
+std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_view name);
+
+}  // namespace kelvanor

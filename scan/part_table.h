@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvanor {
+
+/// One distinct part of a scan.
+struct PartRecord {
+  std::string description;  ///< from the first line of the part's file
+  bool bfc = false;         ///< the part's file declares BFC certification
+  std::string file_name;    ///< as the first reference wrote it
+  std::int64_t count = 0;   ///< references counted
+};
+
+/// The part number of a file name: the text before its first ".", or the
+/// whole name when it has none.
+std::string_view StripExtension(std::string_view name);
+
+/// The parts of a scan in the order first met, with their counts. Names are
+/// compared lower-cased; an entry keeps the spelling that introduced it.
+class PartTable {
+ public:
+  /// Counts one more reference to an entry already in the table; false when
+  /// no entry has this name.
+  bool CountExisting(std::string_view name);
+
+  /// Adds a new entry with count 1.
+  void AddNew(PartRecord record);
+
+  const std::vector<PartRecord>& parts() const { return parts_; }
+
+ private:
+  std::vector<PartRecord> parts_;
+  std::unordered_map<std::string, std::size_t> index_;  // lower-cased name -> entry
+};
+
+}  // namespace kelvanor
