@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelvanor {
+
+/// The platform's modal folder chooser.
+class FolderBrowser {
+ public:
+  virtual ~FolderBrowser() = default;
+  /// Shows the chooser with strTitle above the folder tree and strStart
+  /// selected (when not ""). Returns the chosen folder's absolute path, or ""
+  /// when the user cancelled.
+  virtual std::string BrowseForFolder(const std::string& strStart, const std::string& strTitle) = 0;
+};
+
+/// Where the settings live and where the library is.
+struct LibrarySetting {
+  std::string strWinDir;    ///< the settings folder, ending in "/"
+  std::string strLDrawDir;  ///< the library root, ending in "/"
+};
+
+/// Settles the library root: BaseDirectory in section LDraw of ldraw.ini in
+/// settings_folder; when that is missing, empty or "ERROR", the user is asked
+/// with browser (starting at browse_start) and the answer is stored. Nothing
+/// when the user chose no folder; the settings file is then untouched.
+std::optional<LibrarySetting> FindLibraryRoot(const std::string& settings_folder, FolderBrowser& browser,
+                                              const std::string& browse_start);
+
+}  // namespace kelvanor

@@ -1,0 +1,80 @@
+#include "run_sequence.h"
+
+#include "common_dialog.h"
+#include "model_scan.h"
+#include "report_job.h"
+#include "safe_file.h"
+
+namespace kelvanor {
+namespace {
+
+bool NoFileChosen(const CommonDialog& dialog) {
+  return dialog.OSRPathFile().empty() || dialog.OSRPathFile() == "Error";
+}
+
+}  // namespace
+
+int ExitStatus(RunEnd end) {
+  return end == RunEnd::kFileNotFound || end == RunEnd::kReportNotWritten ? 1 : 0;
+}
+
+RunEnd RunSequence(const std::string& argument_text, RunContext& context) {
+  CommonDialog dialog(context.files);
+  const auto library = FindLibraryRoot(context.settings_folder, context.folders, context.browse_start);
+  if (!library) return RunEnd::kNoLibraryFolder;
+
+  BoundedTexts filter_names{1, {"LDraw Models (*.dat, *.ldr)"}};
+  BoundedTexts filter_types{1, {"*.dat;*.ldr"}};
+  std::string model, model_dir;
+  if (argument_text.empty()) {
+    dialog.OSPFileMustExist(true);
+    dialog.OSPHideReadOnly(true);
+    dialog.OSPPathMustExist(true);
+    try {
+      dialog.ShowOpen(context.window.Handle(), "", "", filter_names, filter_types, 1, "ldr",
+                      "Browse for Model to Generate Parts List For...", false);
+    } catch (const DialogError&) {
+      return RunEnd::kOpenCancelled;
+    }
+    if (NoFileChosen(dialog)) return RunEnd::kOpenCancelled;
+    model = dialog.OSRPathFile();
+    model_dir = dialog.OSRPath();
+  } else {
+    model_dir = ModelFolder(argument_text);
+    if (CannotRead(argument_text)) {
+      context.desktop.MessageBox("File not found!");
+      return RunEnd::kFileNotFound;
+    }
+    model = argument_text;
+  }
+
+  context.window.ShowModelFile(model);
+  ModelScan scan(library->strLDrawDir, model_dir, context.window);
+  if (!scan.Run(model)) return RunEnd::kWindowClosed;
+
+  filter_names.values = {"Text Files (*.txt)"};
+  filter_types.values = {"*.txt"};
+  context.window.RestoreWindow();
+  dialog.OSPHideReadOnly(true);
+  dialog.OSPPathMustExist(true);
+  dialog.OSPPromptIfExists(true);
+  try {
+    dialog.ShowSave(context.window.Handle(), "", model_dir, filter_names, filter_types, 1, "txt",
+                    "Save Parts List As...");
+  } catch (const DialogError&) {
+    // Without results of its own the dialog would still hold the model's
+    // path: never write there.
+    return RunEnd::kSaveCancelled;
+  }
+  if (NoFileChosen(dialog)) return RunEnd::kSaveCancelled;
+
+  const std::string report_path = dialog.OSRPathFile();
+  if (auto error = WriteFileAtomically(report_path, ReportText(model, scan))) {
+    context.desktop.MessageBox(*error);
+    return RunEnd::kReportNotWritten;
+  }
+  context.desktop.StartViewer(report_path);
+  return RunEnd::kViewerStarted;
+}
+
+}  // namespace kelvanor

@@ -1,0 +1,140 @@
+#include "run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "report_job.h"
+#include "scripted_services.h"
+#include "temp_dir.h"
+
+namespace kelvanor {
+namespace {
+
+using testing::CrLf;
+using Log = std::vector<std::string>;
+
+std::string Ref(std::string_view name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name); }
+
+class RunSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SOURCE_DATE_EPOCH", "1733933109", 1);
+    dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW"}));
+    dir.Write("models/wall.ldr", CrLf({"0 Wall", Ref("3001.dat")}));
+    model = dir.Write("models/car.ldr", CrLf({"0 Car", Ref("3001.dat"), Ref("wall.ldr"), Ref("3001.dat")}));
+    dir.Write("config/ldraw.ini", "[LDraw]\nBaseDirectory=" + dir.path() + "lib\n");
+  }
+  void TearDown() override { ::unsetenv("SOURCE_DATE_EPOCH"); }
+
+  RunEnd Run(const std::string& argument) {
+    RunContext context{window, folders, files, desktop, dir.path() + "config/", ""};
+    return RunSequence(argument, context);
+  }
+
+  testing::TempDir dir;
+  std::string model;
+  testing::ScriptedWindow window;
+  testing::ScriptedFolderBrowser folders;
+  testing::ScriptedChooser files;
+  testing::ScriptedDesktop desktop;
+};
+
+TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
+  const std::string report = dir.path() + "models/car.txt";
+  files.answers = {report};
+  EXPECT_EQ(Run(model), RunEnd::kViewerStarted);
+  EXPECT_EQ(ExitStatus(RunEnd::kViewerStarted), 0);
+  EXPECT_EQ(window.log, (Log{"show " + model, "name Car", "restore"}));
+  EXPECT_EQ(window.last_count, 3);
+  ASSERT_EQ(files.calls.size(), 1u);
+  const OpenFileNameRecord& save = files.calls[0].record;
+  EXPECT_TRUE(files.calls[0].save);
+  EXPECT_EQ(save.lpstrTitle, "Save Parts List As...");
+  EXPECT_EQ(save.lpstrFilter, std::string("Text Files (*.txt)\0*.txt\0\0", 26));
+  EXPECT_EQ(save.lpstrInitialDir, dir.path() + "models/" + std::string(2, '\0'));
+  EXPECT_EQ(save.lpstrDefExt, std::string("txt\0\0", 5));
+  EXPECT_EQ(save.Flags, 0x806u);
+  EXPECT_EQ(save.hwndOwner, 42u);
+  EXPECT_EQ(desktop.log, Log{"viewer " + report});
+
+  SilentObserver silent;
+  ModelScan scan(dir.path() + "lib/", dir.path() + "models/", silent);
+  ASSERT_TRUE(scan.Run(model));
+  EXPECT_EQ(dir.Read("models/car.txt"), ReportText(model, scan));
+}
+
+TEST_F(RunSequenceTest, ModelFromTheOpenDialog) {
+  files.answers = {model, dir.path() + "car.txt"};
+  EXPECT_EQ(Run(""), RunEnd::kViewerStarted);
+  ASSERT_EQ(files.calls.size(), 2u);
+  const OpenFileNameRecord& open = files.calls[0].record;
+  EXPECT_FALSE(files.calls[0].save);
+  EXPECT_EQ(open.lpstrTitle, "Browse for Model to Generate Parts List For...");
+  EXPECT_EQ(open.lpstrFilter, std::string("LDraw Models (*.dat, *.ldr)\0*.dat;*.ldr\0\0", 41));
+  EXPECT_EQ(open.lpstrDefExt, std::string("ldr\0\0", 5));
+  EXPECT_EQ(open.lpstrInitialDir, std::string(2, '\0'));
+  EXPECT_EQ(open.Flags, 0x1804u);
+  EXPECT_EQ(files.calls[1].record.Flags, 0x1806u);  // the open dialog's options stay set
+  EXPECT_EQ(files.calls[1].record.lpstrInitialDir, dir.path() + "models/" + std::string(2, '\0'));
+  EXPECT_NE(dir.Read("car.txt").find("Total parts: 3\r\n"), std::string::npos);
+}
+
+TEST_F(RunSequenceTest, EveryOtherEnd) {
+  struct Case {
+    const char* name;
+    std::string argument;
+    bool forget_library;
+    std::deque<std::optional<std::string>> answers;
+    int close_after;
+    RunEnd end;
+    Log window_log;
+    Log desktop_log;
+  } cases[] = {
+      {"no library folder", model, true, {}, 1 << 30, RunEnd::kNoLibraryFolder, {}, {}},
+      {"open dialog cancelled", "", false, {std::nullopt}, 1 << 30, RunEnd::kOpenCancelled, {}, {}},
+      {"model not found", dir.path() + "models/none.ldr", false, {}, 1 << 30, RunEnd::kFileNotFound, {},
+       {"box File not found!"}},
+      {"model in quotes", "\"" + model + "\"", false, {}, 1 << 30, RunEnd::kFileNotFound, {},
+       {"box File not found!"}},
+      {"window closed", model, false, {dir.path() + "r.txt"}, 2, RunEnd::kWindowClosed,
+       {"show " + model, "name Car"}, {}},
+      {"save dialog cancelled", model, false, {std::nullopt}, 1 << 30, RunEnd::kSaveCancelled,
+       {"show " + model, "name Car", "restore"}, {}},
+      {"report not written", model, false, {dir.path() + "gone/r.txt"}, 1 << 30, RunEnd::kReportNotWritten,
+       {"show " + model, "name Car", "restore"}, {"box " + dir.path() + "gone/r.txt: No such file or directory"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = {};
+    desktop = {};
+    files = {};
+    files.answers = c.answers;
+    window.close_after = c.close_after;
+    if (c.forget_library) dir.Write("config/ldraw.ini", "");
+    EXPECT_EQ(Run(c.argument), c.end);
+    EXPECT_EQ(window.log, c.window_log);
+    EXPECT_EQ(desktop.log, c.desktop_log);
+    EXPECT_EQ(dir.List(), "config lib models");  // nothing written
+    EXPECT_EQ(dir.List("models"), "car.ldr wall.ldr");
+    if (c.forget_library) SetUp();
+  }
+  EXPECT_EQ(ExitStatus(RunEnd::kFileNotFound), 1);
+  EXPECT_EQ(ExitStatus(RunEnd::kReportNotWritten), 1);
+  for (RunEnd end : {RunEnd::kNoLibraryFolder, RunEnd::kOpenCancelled, RunEnd::kWindowClosed, RunEnd::kSaveCancelled})
+    EXPECT_EQ(ExitStatus(end), 0);
+}
+
+TEST_F(RunSequenceTest, ModelNameWithoutFolderIsReadFromTheCurrentFolder) {
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir((dir.path() + "models").c_str()), 0);
+  files.answers = {dir.path() + "r.txt"};
+  const RunEnd end = Run("car.ldr");
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_EQ(end, RunEnd::kViewerStarted);
+  EXPECT_EQ(files.calls[0].record.lpstrInitialDir, std::string(2, '\0'));
+  EXPECT_NE(dir.Read("r.txt").find("Parts list for LDraw file car.ldr\r\n"), std::string::npos);
+  EXPECT_NE(dir.Read("r.txt").find("Total parts: 3\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvanor
