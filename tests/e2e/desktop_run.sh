@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# End-to-end run of the desktop program under Xvfb: a model on the command
+# line, the library from ldraw.ini, the save dialog answered by typing, and a
+# stand-in viewer that records what it was asked to open.
+# Usage: desktop_run.sh KELVANOR KELVANOR_CLI EXAMPLES_DIR
+set -euo pipefail
+kelvanor=$1 cli=$2 examples=$3
+
+tmp=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Without a display it says so and points to kelvanor-cli.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kelvanor" x.ldr 2>"$tmp/nodisplay" || status=$?
+[ "$status" = 2 ] || fail "without a display the exit status is $status, not 2"
+grep -q "needs a display.*kelvanor-cli" "$tmp/nodisplay" || fail "without a display: $(cat "$tmp/nodisplay")"
+
+Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$tmp/display")"
+
+mkdir -p "$tmp/config" "$tmp/bin" "$tmp/my models"
+printf '[LDraw]\r\nBaseDirectory=%s\r\n' "$examples/library" > "$tmp/config/ldraw.ini"
+cp "$examples"/models/*.ldr "$tmp/my models/"
+cat > "$tmp/bin/xdg-open" <<EOS
+#!/bin/sh
+printf '%s' "\$1" > "$tmp/viewer-argument"
+EOS
+chmod +x "$tmp/bin/xdg-open"
+
+model="$tmp/my models/lighthouse.ldr"
+report="$tmp/my models/parts list.txt"
+export SOURCE_DATE_EPOCH=1733933109 TZ=UTC XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp"
+PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
+pid=$!
+
+dialog=$(timeout 30 xdotool search --sync --name "^Save Parts List As\.\.\.$" | head -n 1) ||
+  fail "no save dialog appeared"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 5 "$report"
+xdotool key Return
+
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "kelvanor did not end"; }
+wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
+
+[ -f "$report" ] || fail "no report at $report"
+"$cli" --library "$examples/library" "$model" > "$tmp/expected.txt"
+diff <(sed 2d "$report") <(sed 2d "$tmp/expected.txt") || fail "the report differs from kelvanor-cli's"
+
+for _ in $(seq 50); do [ -f "$tmp/viewer-argument" ] && break; sleep 0.1; done
+[ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$report" ] || fail "the viewer was not given the report path"
+echo "desktop run: report written and viewer started"

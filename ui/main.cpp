@@ -1,0 +1,35 @@
+// kelvanor: the desktop program. One run handles one model and ends.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "desktop_services.h"
+#include "folder_browser.h"
+#include "progress_window.h"
+#include "qt_file_chooser.h"
+#include "run_sequence.h"
+#include "settings.h"
+
+int main(int argc, char** argv) {
+  using namespace kelvanor;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr,
+                 "kelvanor: needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
+                 "kelvanor-cli writes the report without one\n");
+    return 2;
+  }
+  // The arguments are the model's path; Qt must not take any of them as its own.
+  std::string argument_text;
+  for (int i = 1; i < argc; ++i) argument_text += (i > 1 ? " " : "") + std::string(argv[i]);
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+  QApplication::setApplicationName("Kelvanor");
+
+  FrmMain window;
+  QtFolderBrowser folders(&window);
+  QtFileChooser files;
+  QtDesktopServices desktop(&window);
+  const char* ldrawdir = std::getenv("LDRAWDIR");
+  RunContext context{window, folders, files, desktop, SettingsFolder(), ldrawdir ? ldrawdir : ""};
+  return ExitStatus(RunSequence(argument_text, context));
+}
