@@ -12,7 +12,7 @@ namespace {
 using testing::CrLf;
 using Log = std::vector<std::string>;
 
-std::string Ref(std::string_view name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name); }
+using testing::Ref;
 
 class RunSequenceTest : public ::testing::Test {
  protected:
@@ -95,8 +95,7 @@ TEST_F(RunSequenceTest, EveryOtherEnd) {
        {"box File not found!"}},
       {"model in quotes", "\"" + model + "\"", false, {}, 1 << 30, RunEnd::kFileNotFound, {},
        {"box File not found!"}},
-      {"window closed", model, false, {dir.path() + "r.txt"}, 2, RunEnd::kWindowClosed,
-       {"show " + model, "name Car"}, {}},
+      {"window closed", model, false, {dir.path() + "r.txt"}, 2, RunEnd::kWindowClosed, {"show " + model}, {}},
       {"save dialog cancelled", model, false, {std::nullopt}, 1 << 30, RunEnd::kSaveCancelled,
        {"show " + model, "name Car", "restore"}, {}},
       {"report not written", model, false, {dir.path() + "gone/r.txt"}, 1 << 30, RunEnd::kReportNotWritten,

@@ -14,7 +14,7 @@ using testing::CrLf;
 using testing::ProgramResult;
 using Env = std::map<std::string, std::optional<std::string>>;
 
-std::string Ref(std::string_view name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name); }
+using testing::Ref;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -190,6 +190,24 @@ TEST_F(CliTest, OutputFileReplacesTheOldReportOnlyWhenComplete) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.Read("out/report.txt"), Run({"-L", "lib", "work/house.ldr"}).out);
   EXPECT_EQ(dir.List("out"), "report.txt");
+}
+
+TEST(CliExample, MultiPartModelReportsLikeTheSameModelInSeparateFiles) {
+  const std::string examples = KELVANOR_EXAMPLES;
+  const Env env = {{"SOURCE_DATE_EPOCH", "1733933109"}, {"LDRAWDIR", std::nullopt}};
+  const auto lib = std::vector<std::string>{"--library", examples + "/library"};
+  auto args = [&](const std::string& model) {
+    auto a = lib;
+    a.push_back(examples + "/models/" + model);
+    return a;
+  };
+  const ProgramResult separate = testing::RunProgram(KELVANOR_CLI, args("lighthouse.ldr"), env);
+  const ProgramResult multi = testing::RunProgram(KELVANOR_CLI, args("lighthouse.mpd"), env);
+  ASSERT_EQ(separate.status, 0);
+  ASSERT_EQ(multi.status, 0);
+  EXPECT_NE(separate.out.find("Total parts: 23\r\n"), std::string::npos);
+  // Everything but the first line, which names the model file.
+  EXPECT_EQ(multi.out.substr(multi.out.find('\n')), separate.out.substr(separate.out.find('\n')));
 }
 
 // Root ignores folder permissions, so the program runs as nobody there.

@@ -70,7 +70,7 @@ bool LineReader::ReadLine(std::string& line) {
     const char* data = buffer_.data();
     for (std::size_t i = scanned; i < end_; ++i) {
       if (data[i] == '\n' || data[i] == '\r') {
-        line = text::DecodeFileText(std::string_view(data + begin_, i - begin_));
+        text::DecodeFileTextInto(line, std::string_view(data + begin_, i - begin_));
         begin_ = i + 1;
         skip_lf_ = data[i] == '\r';
         return true;
@@ -80,7 +80,7 @@ bool LineReader::ReadLine(std::string& line) {
     if (!Fill()) break;
   }
   if (begin_ == end_) return false;
-  line = text::DecodeFileText(std::string_view(buffer_.data() + begin_, end_ - begin_));
+  text::DecodeFileTextInto(line, std::string_view(buffer_.data() + begin_, end_ - begin_));
   begin_ = end_;
   return true;
 }

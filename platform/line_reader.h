@@ -34,7 +34,6 @@ class LineReader {
   bool eof_ = false;
   bool at_start_ = true;
   bool skip_lf_ = false;  // the previous line ended in CR; a following LF belongs to it
-  std::string raw_;
 };
 
 }  // namespace kelvanor

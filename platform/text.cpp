@@ -121,8 +121,17 @@ void AppendCodePoint(std::string& out, char32_t cp) {
 }
 
 std::string DecodeFileText(std::string_view bytes) {
-  if (IsAscii(bytes)) return std::string(bytes);
   std::string out;
+  DecodeFileTextInto(out, bytes);
+  return out;
+}
+
+void DecodeFileTextInto(std::string& out, std::string_view bytes) {
+  if (IsAscii(bytes)) {
+    out.assign(bytes);
+    return;
+  }
+  out.clear();
   out.reserve(bytes.size() + bytes.size() / 2);
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t len = ValidSequenceLength(bytes, i);
@@ -134,7 +143,6 @@ std::string DecodeFileText(std::string_view bytes) {
       i += len;
     }
   }
-  return out;
 }
 
 std::size_t Length(std::string_view utf8) {

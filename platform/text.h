@@ -13,6 +13,9 @@ namespace kelvanor::text {
 /// every other byte is taken as its Windows-1252 character.
 std::string DecodeFileText(std::string_view bytes);
 
+/// The same, into out (whose storage is reused).
+void DecodeFileTextInto(std::string& out, std::string_view bytes);
+
 /// Number of code points in UTF-8 text.
 std::size_t Length(std::string_view utf8);
 

@@ -31,6 +31,26 @@ std::string_view ReferenceToken(std::string_view line) {
   return line.substr(last_field);
 }
 
+MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name) {
+  std::size_t pos = line.find_first_not_of(kBlanks);
+  if (pos == std::string_view::npos || line[pos] != '0') return MetaLine::kNone;
+  const std::size_t keyword = line.find_first_not_of(kBlanks, pos + 1);
+  if (keyword == pos + 1 || keyword == std::string_view::npos) return MetaLine::kNone;
+  std::size_t end = line.find_first_of(kBlanks, keyword);
+  if (end == std::string_view::npos) end = line.size();
+  const std::string upper = text::ToUpper(line.substr(keyword, end - keyword));
+  if (upper == "NOFILE") return MetaLine::kNoFile;
+  if (upper == "!DATA") return MetaLine::kData;
+  if (upper != "FILE") return MetaLine::kNone;
+  if (name != nullptr) {
+    std::string_view rest = line.substr(end);
+    const std::size_t first = rest.find_first_not_of(kBlanks);
+    *name = first == std::string_view::npos ? std::string_view{}
+                                            : rest.substr(first, rest.find_last_not_of(kBlanks) - first + 1);
+  }
+  return MetaLine::kFile;
+}
+
 CommentText CutCommentText(std::string_view line) {
   std::size_t cut = 0;
   if (line.substr(0, 2) == " 0") {

@@ -18,6 +18,19 @@ bool IsReferenceLine(std::string_view line);
 /// spaces), otherwise it is the last field.
 std::string_view ReferenceToken(std::string_view line);
 
+/// The meta lines that split a multi-part file.
+enum class MetaLine {
+  kNone,    ///< any other line
+  kFile,    ///< "0 FILE name": an embedded file starts
+  kNoFile,  ///< "0 NOFILE": the embedded file ends
+  kData,    ///< "0 !DATA ...": embedded data, not model lines, follows
+};
+
+/// Recognises "0 FILE", "0 NOFILE" and "0 !DATA" after leading blanks, the
+/// keyword in any letter case and followed by a blank or the line's end. For
+/// kFile, *name receives the rest of the line without blanks at both ends.
+MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name);
+
 /// What a first line yields as a description or a model name.
 struct CommentText {
   enum class Kind {

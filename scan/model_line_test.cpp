@@ -50,6 +50,38 @@ TEST(ModelLine, TakesTheFileNameToken) {
   }
 }
 
+TEST(ModelLine, RecognisesTheMetaLinesOfMultiPartFiles) {
+  struct Case {
+    std::string_view line;
+    MetaLine kind;
+    std::string_view name;
+  } cases[] = {
+      {"0 FILE main.ldr", MetaLine::kFile, "main.ldr"},
+      {"  0\tfile   My Car.ldr \t", MetaLine::kFile, "My Car.ldr"},
+      {"0 File s\\sub.dat", MetaLine::kFile, "s\\sub.dat"},
+      {"0 FILE", MetaLine::kFile, ""},
+      {"0 NOFILE", MetaLine::kNoFile, ""},
+      {"0 nofile trailing words", MetaLine::kNoFile, ""},
+      {"0 !DATA logo.png", MetaLine::kData, ""},
+      {"0 !data", MetaLine::kData, ""},
+      {"0 FILES x", MetaLine::kNone, ""},
+      {"0 FILE-x", MetaLine::kNone, ""},
+      {"0FILE x", MetaLine::kNone, ""},
+      {"0 // FILE x", MetaLine::kNone, ""},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 FILE", MetaLine::kNone, ""},
+      {"0 !DATAX", MetaLine::kNone, ""},
+      {"", MetaLine::kNone, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string_view name = "unset";
+    EXPECT_EQ(ClassifyMetaLine(c.line, &name), c.kind);
+    if (c.kind == MetaLine::kFile) {
+      EXPECT_EQ(name, c.name);
+    }
+  }
+}
+
 TEST(ModelLine, CutsCommentText) {
   using Kind = CommentText::Kind;
   struct Case {

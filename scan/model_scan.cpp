@@ -2,25 +2,19 @@
 
 #include <sys/stat.h>
 
-#include "line_reader.h"
-#include "model_line.h"
+#include <algorithm>
+
 #include "part_header.h"
+#include "text.h"
 
 namespace kelvanor {
 namespace {
 
-QueuedModel Queued(std::string path, std::optional<std::size_t> parent) {
-  QueuedModel model{std::move(path), parent};
-  struct stat st {};
-  if (::stat(model.path.c_str(), &st) == 0) {
-    model.device = st.st_dev;
-    model.inode = st.st_ino;
-  }
-  return model;
-}
-
-bool SameFile(const QueuedModel& a, const QueuedModel& b) {
-  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+// Embedded files are named case-insensitively, with either separator.
+std::string EmbeddedKey(std::string_view name) {
+  std::string key = text::ToLower(name);
+  std::replace(key.begin(), key.end(), '\\', '/');
+  return key;
 }
 
 }  // namespace
@@ -35,69 +29,133 @@ ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserv
       observer_(observer) {}
 
 bool ModelScan::Run(const std::string& main_model) {
-  queue_.push_back(Queued(main_model, std::nullopt));
+  queue_.push_back({Model{FileFor(main_model), 0}, kNone});
   // Sub-models are appended while the queue is read, and read in turn.
-  for (std::size_t entry = 0; entry < queue_.size(); ++entry)
+  for (std::uint32_t entry = 0; entry < queue_.size(); ++entry)
     if (!ReadModel(entry)) return false;
   return true;
 }
 
-bool ModelScan::ReadModel(std::size_t entry) {
-  LineReader reader(queue_[entry].path);
-  std::string line;
-  for (;;) {
+bool ModelScan::ReadModel(std::uint32_t entry) {
+  const Model model = queue_[entry].model;
+  DiskFile& file = files_[model.file];
+  if (!file.read) {
+    if (!ReadModelFile(file.path, tokens_, observer_, file.content)) return false;
+    file.read = true;
+    JoinEmbeddedFiles(model.file);
+  }
+  const ModelSection& section = file.content.sections[model.section];
+  // Only the main model's first line can name the model.
+  if (entry == 0 && section.first_line && section.first_line->kind == CommentText::Kind::kText)
+    observer_.ShowModelName(section.first_line->text);
+  for (const std::uint32_t token : section.references) {
     if (!observer_.KeepGoing()) return false;
-    if (!reader.ReadLine(line)) return true;
-    if (IsReferenceLine(line)) {
-      HandleReference(entry, ReferenceToken(line));
-    } else if (!name_taken_) {
-      // Only the very first line of the scan can name the model.
-      if (CommentText name = CutCommentText(line); name.kind == CommentText::Kind::kText)
-        observer_.ShowModelName(name.text);
-    }
-    name_taken_ = true;
+    HandleReference(entry, token);
+  }
+  return true;
+}
+
+void ModelScan::JoinEmbeddedFiles(std::uint32_t file) {
+  const ModelFile& content = files_[file].content;
+  if (!content.multi_part) return;
+  for (std::uint32_t s = 0; s < content.sections.size(); ++s) {
+    // The first definition of a name wins.
+    if (embedded_.try_emplace(EmbeddedKey(content.sections[s].name), Model{file, s}).second) ++embedded_version_;
   }
 }
 
-void ModelScan::HandleReference(std::size_t entry, std::string_view token) {
-  const auto& found = Resolve(token);
-  if (!found) return;  // resolves nowhere: nothing to count
-  if (found->sub_model) {
-    AddSubModel(entry, found->path);
-  } else {
-    AddPart(token, found->path);
-  }
-}
-
-const std::optional<ModelScan::Resolution>& ModelScan::Resolve(std::string_view token) {
-  auto [it, inserted] = resolved_.try_emplace(std::string(token));
-  if (inserted) {
-    for (const Place& place : places_) {
-      if (auto path = lookup_.FindFile(place.folder, token)) {
-        it->second = Resolution{std::move(*path), place.sub_model};
-        break;
-      }
+void ModelScan::HandleReference(std::uint32_t entry, std::uint32_t token) {
+  if (targets_.size() <= token) targets_.resize(tokens_.size());
+  Target& target = targets_[token];
+  const std::string& name = tokens_.Text(token);
+  if (target.embedded_checked != embedded_version_) {
+    target.embedded_checked = embedded_version_;
+    if (!embedded_.empty()) {
+      const auto it = embedded_.find(EmbeddedKey(name));
+      if (it != embedded_.end()) target.embedded = it->second;
     }
   }
-  return it->second;
+  if (target.embedded) {
+    AddSubModel(entry, *target.embedded);
+    return;
+  }
+  if (target.kind == Target::Kind::kUnknown) LookUpLibrary(target, name);
+  switch (target.kind) {
+    case Target::Kind::kSubModelFile:
+      AddSubModel(entry, Model{target.file, 0});
+      break;
+    case Target::Kind::kPart:
+      AddPart(target, name);
+      break;
+    default:
+      break;  // resolves nowhere: nothing to count
+  }
 }
 
-void ModelScan::AddSubModel(std::size_t entry, const std::string& path) {
-  QueuedModel model = Queued(path, entry);
-  // A file that includes itself, directly or through the models that
+void ModelScan::LookUpLibrary(Target& target, const std::string& token) {
+  target.kind = Target::Kind::kNowhere;
+  for (const Place& place : places_) {
+    auto path = lookup_.FindFile(place.folder, token);
+    if (!path) continue;
+    if (place.sub_model) {
+      target.kind = Target::Kind::kSubModelFile;
+      target.file = FileFor(*path);
+    } else {
+      target.kind = Target::Kind::kPart;
+      target.path = std::move(*path);
+    }
+    return;
+  }
+}
+
+std::uint32_t ModelScan::FileFor(const std::string& path) {
+  struct stat st {};
+  const bool known = ::stat(path.c_str(), &st) == 0;
+  if (known) {
+    const auto it = file_ids_.find({st.st_dev, st.st_ino});
+    if (it != file_ids_.end()) return it->second;
+  }
+  const auto id = static_cast<std::uint32_t>(files_.size());
+  files_.push_back({path, false, {}});
+  if (known) file_ids_.emplace(std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino}, id);
+  return id;
+}
+
+void ModelScan::AddSubModel(std::uint32_t entry, Model model) {
+  // A model that includes itself, directly or through the models that
   // include it, would be read without end: skip that reference.
-  for (std::optional<std::size_t> up = entry; up; up = queue_[*up].parent)
-    if (SameFile(queue_[*up], model)) return;
-  queue_.push_back(std::move(model));
+  for (std::uint32_t up = entry; up != kNone; up = queue_[up].parent)
+    if (queue_[up].model == model) return;
+  queue_.push_back({model, entry});
 }
 
-void ModelScan::AddPart(std::string_view name, const std::string& path) {
+void ModelScan::AddPart(Target& target, const std::string& name) {
   ++total_parts_;
   observer_.ShowPartCount(total_parts_);
-  if (table_.CountExisting(name)) return;
-  auto header = ReadPartHeader(path, name);
-  if (!header) return;  // unreadable after all: counted in the total only
-  table_.AddNew({std::move(header->description), header->bfc, std::string(name), 1});
+  if (target.part == kNone) {
+    if (auto existing = table_.Find(name)) {
+      target.part = static_cast<std::uint32_t>(*existing);
+    } else {
+      auto header = ReadPartHeader(target.path, name);
+      if (!header) return;  // unreadable after all: counted in the total only
+      target.part = static_cast<std::uint32_t>(
+          table_.AddNew({std::move(header->description), header->bfc, name, 1}));
+      return;
+    }
+  }
+  table_.Count(target.part);
+}
+
+std::vector<std::string> ModelScan::ModelsRead() const {
+  std::vector<std::string> read;
+  for (const Queued& q : queue_) {
+    const DiskFile& file = files_[q.model.file];
+    if (!file.read) break;
+    std::string entry = file.path;
+    if (file.content.multi_part) entry += " > " + file.content.sections[q.model.section].name;
+    read.push_back(std::move(entry));
+  }
+  return read;
 }
 
 }  // namespace kelvanor

@@ -1,28 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "model_file.h"
 #include "part_table.h"
 #include "path_lookup.h"
 #include "scan_observer.h"
 
 namespace kelvanor {
 
-/// One model file to read: the main model, or a sub-model once per reference.
-struct QueuedModel {
-  std::string path;
-  std::optional<std::size_t> parent;  ///< the entry whose reference queued it
-  std::uint64_t device = 0;           ///< identity of the file on disk
-  std::uint64_t inode = 0;
-};
-
 /// The scan of one model: reads the main model and every sub-model it
-/// references, breadth first, and counts the parts found in the library.
+/// references, breadth first and once per reference, and counts the parts
+/// that it finds in the library.
+///
+/// A reference names, in this order of precedence: an embedded file of a
+/// multi-part file read so far; a file under the library's models/ folder
+/// (a sub-model); under parts/, parts/s/, p/ or p/48/ (a part); or a file
+/// beside the main model (a sub-model). A reference back to a model on the
+/// chain of models that led to it is skipped, so every scan ends.
 class ModelScan {
  public:
   /// library_root and model_dir end in "/" (model_dir may be empty: the
@@ -36,32 +38,62 @@ class ModelScan {
   const std::vector<PartRecord>& parts() const { return table_.parts(); }
   /// Part references counted, sub-model references not included.
   std::int64_t total_parts() const { return total_parts_; }
-  const std::vector<QueuedModel>& queue() const { return queue_; }
+  /// The models read, in order: a file's path, followed by " > " and the
+  /// embedded file's name for a model inside a multi-part file.
+  std::vector<std::string> ModelsRead() const;
 
  private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  /// A model: a section of a file on disk (section 0 stands for the whole file).
+  struct Model {
+    std::uint32_t file;
+    std::uint32_t section;
+    bool operator==(const Model&) const = default;
+  };
+  struct Queued {
+    Model model;
+    std::uint32_t parent;  ///< the queue entry whose reference queued it
+  };
+  struct DiskFile {
+    std::string path;
+    bool read = false;
+    ModelFile content;
+  };
+  /// What a reference token leads to, worked out once.
+  struct Target {
+    enum class Kind { kUnknown, kNowhere, kSubModelFile, kPart } kind = Kind::kUnknown;
+    std::string path;                            ///< the part's file
+    std::uint32_t file = kNone;                  ///< the sub-model file
+    std::uint32_t part = kNone;                  ///< the part's table entry, once it has one
+    std::uint64_t embedded_checked = ~std::uint64_t{0};  ///< embedded-table version last looked at
+    std::optional<Model> embedded;
+  };
+
+  bool ReadModel(std::uint32_t entry);
+  void HandleReference(std::uint32_t entry, std::uint32_t token);
+  void LookUpLibrary(Target& target, const std::string& token);
+  void AddSubModel(std::uint32_t entry, Model model);
+  void AddPart(Target& target, const std::string& name);
+  std::uint32_t FileFor(const std::string& path);
+  void JoinEmbeddedFiles(std::uint32_t file);
+
   struct Place {
     std::string folder;
     bool sub_model;
   };
-  struct Resolution {
-    std::string path;
-    bool sub_model;
-  };
-
-  bool ReadModel(std::size_t entry);
-  void HandleReference(std::size_t entry, std::string_view token);
-  const std::optional<Resolution>& Resolve(std::string_view token);
-  void AddSubModel(std::size_t entry, const std::string& path);
-  void AddPart(std::string_view name, const std::string& path);
-
   std::vector<Place> places_;
   ScanObserver& observer_;
   PathLookup lookup_;
-  std::unordered_map<std::string, std::optional<Resolution>> resolved_;  // by token as written
+  TokenTable tokens_;
+  std::vector<Target> targets_;  ///< by token
+  std::deque<DiskFile> files_;   ///< stable while sections are being read
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> file_ids_;  ///< by device and inode
+  std::unordered_map<std::string, Model> embedded_;  ///< by lower-cased name with "/" for "\"
+  std::uint64_t embedded_version_ = 0;
+  std::vector<Queued> queue_;
   PartTable table_;
   std::int64_t total_parts_ = 0;
-  std::vector<QueuedModel> queue_;
-  bool name_taken_ = false;
 };
 
 }  // namespace kelvanor

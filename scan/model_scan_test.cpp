@@ -12,7 +12,7 @@ namespace {
 using testing::CrLf;
 using testing::Lf;
 
-std::string Ref(std::string_view name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name); }
+using testing::Ref;
 
 // Remembers what the scan showed, and can stop it after a number of lines.
 class RecordingObserver : public ScanObserver {
@@ -51,7 +51,7 @@ class ScanTest : public ::testing::Test {
   }
   std::vector<std::string> QueueNames() const {
     std::vector<std::string> names;
-    for (const auto& q : scan->queue()) names.push_back(q.path.substr(dir.path().size()));
+    for (const auto& read : scan->ModelsRead()) names.push_back(read.substr(dir.path().size()));
     return names;
   }
 
@@ -186,18 +186,22 @@ TEST_F(ScanTest, EmptyOrMissingMainModelCountsNothing) {
   EXPECT_EQ(scan->total_parts(), 0);
 }
 
-TEST_F(ScanTest, EventPointBeforeEveryLineReadAndStopWhenAsked) {
+TEST_F(ScanTest, StopsAtTheFirstEventPointThatSaysSo) {
   Part("parts/3001.dat", "Brick");
   Model("sub.ldr", CrLf({Ref("3001.dat"), Ref("3001.dat")}));
   Model("main.ldr", CrLf({"0 Main", Ref("sub.ldr"), Ref("3001.dat")}));
   ASSERT_TRUE(Scan());
-  EXPECT_EQ(observer.event_points, 4 + 3);  // a file of k lines gives k + 1
-
-  observer = RecordingObserver{};
-  observer.stop_after = 3;
-  EXPECT_FALSE(Scan());
-  EXPECT_EQ(observer.event_points, 4);
-  EXPECT_EQ(scan->total_parts(), 1);
+  const int all = observer.event_points;
+  EXPECT_GE(all, 4 + 3);  // at least one before every line read
+  EXPECT_EQ(scan->total_parts(), 3);
+  for (int stop = 0; stop < all; ++stop) {
+    SCOPED_TRACE(stop);
+    observer = RecordingObserver{};
+    observer.stop_after = stop;
+    EXPECT_FALSE(Scan());
+    EXPECT_EQ(observer.event_points, stop + 1);
+    EXPECT_LT(scan->total_parts(), 3);
+  }
 }
 
 TEST_F(ScanTest, EmptyModelFolderMeansTheCurrentFolder) {

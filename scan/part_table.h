@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,12 +25,14 @@ std::string_view StripExtension(std::string_view name);
 /// compared lower-cased; an entry keeps the spelling that introduced it.
 class PartTable {
  public:
-  /// Counts one more reference to an entry already in the table; false when
-  /// no entry has this name.
-  bool CountExisting(std::string_view name);
+  /// The entry whose name equals name when both are lower-cased, if any.
+  std::optional<std::size_t> Find(std::string_view name) const;
 
-  /// Adds a new entry with count 1.
-  void AddNew(PartRecord record);
+  /// Counts one more reference to entry k.
+  void Count(std::size_t k) { ++parts_[k].count; }
+
+  /// Adds a new entry with count 1 and returns its number.
+  std::size_t AddNew(PartRecord record);
 
   const std::vector<PartRecord>& parts() const { return parts_; }
 

@@ -19,7 +19,7 @@ class ScanObserver {
 };
 
 /// An observer that shows nothing and never stops the scan.
-class SilentObserver final : public ScanObserver {
+class SilentObserver : public ScanObserver {
  public:
   void ShowModelName(std::string_view) override {}
   void ShowPartCount(std::int64_t) override {}

@@ -69,6 +69,8 @@ std::string Join(std::initializer_list<std::string_view> lines, std::string_view
 }
 }  // namespace
 
+std::string Ref(std::string_view name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name); }
+
 std::string CrLf(std::initializer_list<std::string_view> lines) { return Join(lines, "\r\n"); }
 std::string Lf(std::initializer_list<std::string_view> lines) { return Join(lines, "\n"); }
 

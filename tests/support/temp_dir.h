@@ -33,6 +33,9 @@ class TempDir {
   std::string path_;
 };
 
+/// A reference line to the named file, as editors write it.
+std::string Ref(std::string_view name);
+
 /// Joins lines, ending each with CR LF as LDraw library files do.
 std::string CrLf(std::initializer_list<std::string_view> lines);
 /// Joins lines, ending each with LF.
