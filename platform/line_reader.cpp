@@ -6,16 +6,21 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 #include "text.h"
 
 namespace kelvanor {
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+
+bool IsAscii(const char* data, std::size_t size) {
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < size; ++i) any |= static_cast<unsigned char>(data[i]);
+  return any < 0x80;
 }
 
-LineReader::LineReader(const std::string& path) {
+}  // namespace
+
+LineReader::LineReader(const std::string& path, std::size_t buffer_size) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
   struct stat st {};
@@ -24,7 +29,8 @@ LineReader::LineReader(const std::string& path) {
     fd_ = -1;
     return;
   }
-  buffer_.resize(kBufferSize);
+  capacity_ = buffer_size < 16 ? 16 : buffer_size;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
 LineReader::~LineReader() {
@@ -34,13 +40,18 @@ LineReader::~LineReader() {
 bool LineReader::Fill() {
   if (eof_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == capacity_) {  // a line longer than the buffer
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  }
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return true;
@@ -51,13 +62,19 @@ bool LineReader::Fill() {
   }
 }
 
-bool LineReader::ReadLine(std::string& line) {
-  line.clear();
+std::string_view LineReader::Decoded(const char* data, std::size_t size) {
+  if (IsAscii(data, size)) return {data, size};
+  text::DecodeFileTextInto(decoded_, std::string_view(data, size));
+  return decoded_;
+}
+
+bool LineReader::ReadLine(std::string_view& line) {
+  line = {};
   if (fd_ < 0) return false;
   if (at_start_) {
     while (end_ - begin_ < 3 && Fill()) {
     }
-    if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+    if (end_ - begin_ >= 3 && std::memcmp(buffer_.get() + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
     at_start_ = false;
   }
   if (skip_lf_) {
@@ -65,24 +82,35 @@ bool LineReader::ReadLine(std::string& line) {
     if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
     skip_lf_ = false;
   }
-  std::size_t scanned = begin_;
+  std::size_t scanned = 0;  // bytes after begin_ known to hold no line end
   for (;;) {
-    const char* data = buffer_.data();
-    for (std::size_t i = scanned; i < end_; ++i) {
-      if (data[i] == '\n' || data[i] == '\r') {
-        text::DecodeFileTextInto(line, std::string_view(data + begin_, i - begin_));
-        begin_ = i + 1;
-        skip_lf_ = data[i] == '\r';
-        return true;
-      }
+    const char* start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const char* from = start + scanned;
+    const std::size_t rest = available - scanned;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? static_cast<std::size_t>(lf - from) : rest));
+    if (const char* stop = cr ? cr : lf) {
+      const auto size = static_cast<std::size_t>(stop - start);
+      line = Decoded(start, size);
+      begin_ += size + 1;
+      skip_lf_ = *stop == '\r';
+      return true;
     }
-    scanned = end_ - begin_;  // offset relative to begin_, which Fill moves to 0
+    scanned = available;
     if (!Fill()) break;
   }
   if (begin_ == end_) return false;
-  text::DecodeFileTextInto(line, std::string_view(buffer_.data() + begin_, end_ - begin_));
+  line = Decoded(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_;
   return true;
+}
+
+bool LineReader::ReadLine(std::string& line) {
+  std::string_view view;
+  const bool read = ReadLine(view);
+  line.assign(view);
+  return read;
 }
 
 }  // namespace kelvanor

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace kelvanor {
 
@@ -13,27 +14,34 @@ class LineReader {
  public:
   /// Opens path for reading. A folder, or anything that cannot be opened,
   /// leaves the reader closed: IsOpen() is false and every read fails.
-  explicit LineReader(const std::string& path);
+  /// buffer_size is the first read's size; the buffer grows for longer lines.
+  explicit LineReader(const std::string& path, std::size_t buffer_size = 256 * 1024);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
 
-  /// Reads the next line without its line end. False at the end of the file
-  /// or on a read error; the line is then left empty.
+  /// Reads the next line without its line end; the view stays valid until
+  /// the next read. False at the end of the file or on a read error.
+  bool ReadLine(std::string_view& line);
+
+  /// The same, copied into line (left empty at the end).
   bool ReadLine(std::string& line);
 
  private:
   bool Fill();
+  std::string_view Decoded(const char* data, std::size_t size);
 
   int fd_ = -1;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
   bool at_start_ = true;
   bool skip_lf_ = false;  // the previous line ended in CR; a following LF belongs to it
+  std::string decoded_;   // a line that was not plain ASCII, decoded
 };
 
 }  // namespace kelvanor

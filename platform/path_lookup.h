@@ -14,19 +14,31 @@ namespace kelvanor {
 /// Folder listings are read once and kept for the lookup's life.
 class PathLookup {
  public:
-  /// The readable regular file that folder + token names, or nothing. A
-  /// candidate that is a folder or cannot be opened counts as absent.
+  /// The file that folder + token names on disk, with the spelling found
+  /// there, or nothing. A candidate that is a folder counts as absent;
+  /// whether the file can be read is for the caller to find out.
   std::optional<std::string> FindFile(std::string_view folder, std::string_view token);
 
  private:
+  enum class Kind : unsigned char { kFile, kFolder, kOther, kUnknown };
   struct Listing {
-    bool readable = false;
-    std::vector<std::string> names;                              // sorted
+    enum class State { kListed, kMissing, kUnlistable } state = State::kMissing;
+    std::unordered_map<std::string, Kind> kinds;                 // every entry
     std::unordered_map<std::string, std::string> by_lower_name;  // lower-cased -> smallest spelling
   };
+  /// A folder as given, with the spelling found on disk.
+  struct Folder {
+    bool missing = false;
+    std::string resolved;
+    const Listing* listing = nullptr;
+  };
   const Listing& ListingOf(const std::string& dir);
+  const Folder& FolderOf(std::string_view folder);
+  /// Walks the components of relative from the resolved folder start.
+  std::optional<std::string> Walk(std::string resolved, std::string_view relative);
 
   std::unordered_map<std::string, Listing> listings_;
+  std::unordered_map<std::string, Folder> folders_;
 };
 
 /// Path joining with "\" taken as "/": folder followed directly by token.

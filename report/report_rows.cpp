@@ -45,10 +45,16 @@ std::vector<ReportRow> SortedRows(const std::vector<PartRecord>& parts, ReportRo
     rows.push_back(make(parts[k]));
     rows.back().part = k;
   }
+  // Sort row numbers rather than rows: the same order, without moving strings.
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
   PivotSource random;
-  QuickSort(rows, 0, static_cast<std::ptrdiff_t>(rows.size()) - 1,
-            [](const ReportRow& a, const ReportRow& b) { return a.text < b.text; }, random);
-  return rows;
+  QuickSort(order, 0, static_cast<std::ptrdiff_t>(order.size()) - 1,
+            [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].text < rows[b].text; }, random);
+  std::vector<ReportRow> sorted;
+  sorted.reserve(rows.size());
+  for (const std::uint32_t k : order) sorted.push_back(std::move(rows[k]));
+  return sorted;
 }
 
 }  // namespace kelvanor

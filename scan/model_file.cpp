@@ -4,12 +4,44 @@
 
 namespace kelvanor {
 
+namespace {
+
+// FNV-1a: quick on the short names that references hold.
+std::uint32_t Hash(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
 std::uint32_t TokenTable::Intern(std::string_view token) {
-  if (auto it = ids_.find(token); it != ids_.end()) return it->second;
-  const auto id = static_cast<std::uint32_t>(texts_.size());
-  texts_.emplace_back(token);
-  ids_.emplace(texts_.back(), id);
-  return id;
+  const std::uint32_t hash = Hash(token);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.id == kEmpty) {
+      const auto id = static_cast<std::uint32_t>(size());
+      chars_.append(token);
+      starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
+      slot = {hash, id};
+      if (2 * size() > slots_.size()) Grow();
+      return id;
+    }
+    if (slot.hash == hash && Text(slot.id) == token) return slot.id;
+  }
+}
+
+void TokenTable::Grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.id == kEmpty) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].id != kEmpty) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 bool ReadModelFile(const std::string& path, TokenTable& tokens, ScanObserver& observer, ModelFile& file) {
@@ -18,7 +50,7 @@ bool ReadModelFile(const std::string& path, TokenTable& tokens, ScanObserver& ob
   enum class Where { kModel, kOutside, kData } where = Where::kModel;
   bool first_line_pending = true;
   LineReader reader(path);
-  std::string line;
+  std::string_view line;
   for (;;) {
     if (!observer.KeepGoing()) return false;
     if (!reader.ReadLine(line)) return true;

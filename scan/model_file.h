@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model_line.h"
@@ -13,19 +12,26 @@
 namespace kelvanor {
 
 /// Every distinct reference token of a scan, kept once and named by number.
+/// Looked up once for every reference line read, so it is a flat table.
 class TokenTable {
  public:
   std::uint32_t Intern(std::string_view token);
-  const std::string& Text(std::uint32_t id) const { return texts_[id]; }
-  std::size_t size() const { return texts_.size(); }
+  std::string_view Text(std::uint32_t id) const {
+    return std::string_view(chars_).substr(starts_[id], starts_[id + 1] - starts_[id]);
+  }
+  std::size_t size() const { return starts_.size() - 1; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t id = kEmpty;
   };
-  std::vector<std::string> texts_;
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  void Grow();
+
+  std::string chars_;                        // every token's text, one after another
+  std::vector<std::uint32_t> starts_{0};     // where token k starts in chars_; one more at the end
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
 };
 
 /// One model inside a file: the whole of a plain file, or one embedded

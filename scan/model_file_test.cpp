@@ -18,7 +18,7 @@ std::vector<std::string> Describe(const ModelFile& file, const TokenTable& token
     std::string d = s.name + ":";
     if (s.first_line) d += s.first_line->kind == CommentText::Kind::kText ? " " + s.first_line->text : " -";
     d += " [";
-    for (auto t : s.references) d += (d.back() == '[' ? "" : " ") + tokens.Text(t);
+    for (auto t : s.references) d += (d.back() == '[' ? "" : " ") + std::string(tokens.Text(t));
     out.push_back(d + "]");
   }
   return out;

@@ -1,34 +1,81 @@
 #include "model_line.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "text.h"
 
 namespace kelvanor {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr int kFieldsBeforeName = 14;  // "1", colour, x y z, a..i
+constexpr std::size_t kFieldsBeforeName = 14;  // "1", colour, x y z, a..i
+
+// Plain loops: find_first_of with a two-character set costs a call per byte.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
 bool IsReferenceLine(std::string_view line) {
-  const auto first = line.find_first_not_of(kBlanks);
-  return first != std::string_view::npos && line[first] == '1' && first + 1 < line.size() &&
-         (line[first + 1] == ' ' || line[first + 1] == '\t');
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  return i + 1 < line.size() && line[i] == '1' && IsBlank(line[i + 1]);
 }
 
-std::string_view ReferenceToken(std::string_view line) {
-  line = line.substr(0, line.find_last_not_of(kBlanks) + 1);
-  std::size_t pos = line.find_first_not_of(kBlanks);
-  if (pos == std::string_view::npos) return {};
-  std::size_t last_field = pos;
-  for (int field = 0; pos != std::string_view::npos; ++field) {
-    if (field == kFieldsBeforeName) return line.substr(pos);
-    last_field = pos;
-    const std::size_t end = line.find_first_of(kBlanks, pos);
-    if (end == std::string_view::npos) break;
-    pos = line.find_first_not_of(kBlanks, end);
+namespace {
+
+std::string_view ScalarToken(std::string_view line, std::size_t end) {
+  std::size_t last_field = std::string_view::npos;
+  for (std::size_t i = 0, field = 0;; ++field) {
+    while (i < end && IsBlank(line[i])) ++i;
+    if (i >= end) break;
+    if (field == kFieldsBeforeName) return line.substr(i, end - i);
+    last_field = i;
+    while (i < end && !IsBlank(line[i])) ++i;
   }
-  return line.substr(last_field);
+  return last_field == std::string_view::npos ? std::string_view{} : line.substr(last_field, end - last_field);
+}
+
+#ifdef __SSE2__
+// Reference lines are short: with one bit per character for "is blank", the
+// field starts of a line of up to 64 characters are found without a branch
+// per character.
+std::string_view ShortLineToken(std::string_view line, std::size_t end) {
+  alignas(16) char bytes[64];
+  std::memset(bytes, ' ', sizeof bytes);
+  std::memcpy(bytes, line.data(), end);
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  std::uint64_t blank = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes) + k);
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab));
+    blank |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
+  }
+  const std::uint64_t starts = ~blank & ((blank << 1) | 1);
+  if (starts == 0) return {};
+  std::uint64_t after = starts;  // the starts after the first 14 fields
+  for (std::size_t k = 0; k < kFieldsBeforeName; ++k) after &= after - 1;
+  const std::size_t first = after != 0 ? static_cast<std::size_t>(std::countr_zero(after))
+                                       : 63 - static_cast<std::size_t>(std::countl_zero(starts));
+  return line.substr(first, end - first);
+}
+#endif
+
+}  // namespace
+
+std::string_view ReferenceToken(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0 && IsBlank(line[end - 1])) --end;
+#ifdef __SSE2__
+  if (end <= 64) return ShortLineToken(line, end);
+#endif
+  return ScalarToken(line, end);
 }
 
 MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name) {

@@ -50,6 +50,39 @@ TEST(ModelLine, TakesTheFileNameToken) {
   }
 }
 
+// Lines up to 64 characters take a fast path; every length and field count
+// must give what the plain field-by-field rule gives.
+TEST(ModelLine, TokenIsTheSameForEveryLineLength) {
+  auto plain = [](std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      const std::size_t start = i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+      if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    if (fields.empty()) return std::string_view{};
+    if (fields.size() < 15) return fields.back();
+    const char* begin = fields[14].data();
+    return std::string_view(begin, static_cast<std::size_t>(fields.back().data() + fields.back().size() - begin));
+  };
+  for (int fields = 1; fields <= 20; ++fields) {
+    for (int width = 1; width <= 5; ++width) {
+      for (const char* gap : {" ", "\t", "  \t "}) {
+        std::string line;
+        for (int f = 0; f < fields; ++f) line += (f ? gap : "") + std::string(static_cast<std::size_t>(width), f == 0 ? '1' : static_cast<char>('a' + f % 26));
+        for (const char* tail : {"", " ", "\t \t"}) {
+          const std::string full = line + tail;
+          SCOPED_TRACE(full);
+          EXPECT_EQ(ReferenceToken(full), plain(full));
+          EXPECT_EQ(ReferenceToken("  " + full), plain("  " + full));
+        }
+      }
+    }
+  }
+}
+
 TEST(ModelLine, RecognisesTheMetaLinesOfMultiPartFiles) {
   struct Case {
     std::string_view line;

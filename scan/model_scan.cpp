@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "part_header.h"
+#include "line_reader.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -67,7 +67,7 @@ void ModelScan::JoinEmbeddedFiles(std::uint32_t file) {
 void ModelScan::HandleReference(std::uint32_t entry, std::uint32_t token) {
   if (targets_.size() <= token) targets_.resize(tokens_.size());
   Target& target = targets_[token];
-  const std::string& name = tokens_.Text(token);
+  const std::string_view name = tokens_.Text(token);
   if (target.embedded_checked != embedded_version_) {
     target.embedded_checked = embedded_version_;
     if (!embedded_.empty()) {
@@ -79,7 +79,7 @@ void ModelScan::HandleReference(std::uint32_t entry, std::uint32_t token) {
     AddSubModel(entry, *target.embedded);
     return;
   }
-  if (target.kind == Target::Kind::kUnknown) LookUpLibrary(target, name);
+  if (target.kind == Target::Kind::kUnknown) LookUpLibrary(target, std::string(name));
   switch (target.kind) {
     case Target::Kind::kSubModelFile:
       AddSubModel(entry, Model{target.file, 0});
@@ -94,18 +94,34 @@ void ModelScan::HandleReference(std::uint32_t entry, std::uint32_t token) {
 
 void ModelScan::LookUpLibrary(Target& target, const std::string& token) {
   target.kind = Target::Kind::kNowhere;
+  // A candidate that cannot be read counts as absent, like one not there.
   for (const Place& place : places_) {
     auto path = lookup_.FindFile(place.folder, token);
     if (!path) continue;
     if (place.sub_model) {
+      if (!CanRead(*path)) continue;
       target.kind = Target::Kind::kSubModelFile;
       target.file = FileFor(*path);
     } else {
+      target.header = HeaderOf(*path, token);
+      if (target.header == nullptr) continue;
       target.kind = Target::Kind::kPart;
-      target.path = std::move(*path);
     }
     return;
   }
+}
+
+// Each part file is opened once, however many names lead to it.
+const PartHeader* ModelScan::HeaderOf(const std::string& path, const std::string& token) {
+  auto [it, inserted] = headers_.try_emplace(path);
+  if (inserted) it->second = ReadPartHeader(path, token);
+  return it->second ? &*it->second : nullptr;
+}
+
+bool ModelScan::CanRead(const std::string& path) {
+  auto [it, inserted] = readable_.try_emplace(path);
+  if (inserted) it->second = LineReader(path, 16).IsOpen();
+  return it->second;
 }
 
 std::uint32_t ModelScan::FileFor(const std::string& path) {
@@ -129,17 +145,18 @@ void ModelScan::AddSubModel(std::uint32_t entry, Model model) {
   queue_.push_back({model, entry});
 }
 
-void ModelScan::AddPart(Target& target, const std::string& name) {
+void ModelScan::AddPart(Target& target, std::string_view name) {
   ++total_parts_;
   observer_.ShowPartCount(total_parts_);
   if (target.part == kNone) {
     if (auto existing = table_.Find(name)) {
       target.part = static_cast<std::uint32_t>(*existing);
     } else {
-      auto header = ReadPartHeader(target.path, name);
-      if (!header) return;  // unreadable after all: counted in the total only
-      target.part = static_cast<std::uint32_t>(
-          table_.AddNew({std::move(header->description), header->bfc, name, 1}));
+      const PartHeader& header = *target.header;
+      // Another name may have led to the same file first.
+      std::string description =
+          header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
+      target.part = static_cast<std::uint32_t>(table_.AddNew({std::move(description), header.bfc, std::string(name), 1}));
       return;
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model_file.h"
+#include "part_header.h"
 #include "part_table.h"
 #include "path_lookup.h"
 #include "scan_observer.h"
@@ -63,7 +64,7 @@ class ModelScan {
   /// What a reference token leads to, worked out once.
   struct Target {
     enum class Kind { kUnknown, kNowhere, kSubModelFile, kPart } kind = Kind::kUnknown;
-    std::string path;                            ///< the part's file
+    const PartHeader* header = nullptr;          ///< the part file's header
     std::uint32_t file = kNone;                  ///< the sub-model file
     std::uint32_t part = kNone;                  ///< the part's table entry, once it has one
     std::uint64_t embedded_checked = ~std::uint64_t{0};  ///< embedded-table version last looked at
@@ -73,8 +74,10 @@ class ModelScan {
   bool ReadModel(std::uint32_t entry);
   void HandleReference(std::uint32_t entry, std::uint32_t token);
   void LookUpLibrary(Target& target, const std::string& token);
+  const PartHeader* HeaderOf(const std::string& path, const std::string& token);
+  bool CanRead(const std::string& path);
   void AddSubModel(std::uint32_t entry, Model model);
-  void AddPart(Target& target, const std::string& name);
+  void AddPart(Target& target, std::string_view name);
   std::uint32_t FileFor(const std::string& path);
   void JoinEmbeddedFiles(std::uint32_t file);
 
@@ -85,6 +88,8 @@ class ModelScan {
   std::vector<Place> places_;
   ScanObserver& observer_;
   PathLookup lookup_;
+  std::unordered_map<std::string, std::optional<PartHeader>> headers_;  ///< by part file path
+  std::unordered_map<std::string, bool> readable_;                      ///< by sub-model file path
   TokenTable tokens_;
   std::vector<Target> targets_;  ///< by token
   std::deque<DiskFile> files_;   ///< stable while sections are being read

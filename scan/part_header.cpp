@@ -8,10 +8,13 @@
 namespace kelvanor {
 namespace {
 
+// A part's header fits in its first few KiB; most files are larger.
+constexpr std::size_t kHeaderReadSize = 4096;
+
 // Reads the header's comment lines up to the first "0 BFC" line or the first
 // line of another type; true when that "0 BFC" line certifies.
 bool ScanForBfc(LineReader& reader) {
-  std::string line;
+  std::string_view line;
   while (reader.ReadLine(line)) {
     const std::string_view trimmed = text::TrimLeftSpaces(line);
     if (text::ToUpper(trimmed.substr(0, 5)) == "0 BFC")
@@ -24,7 +27,7 @@ bool ScanForBfc(LineReader& reader) {
 }  // namespace
 
 std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_view name) {
-  LineReader reader(path);
+  LineReader reader(path, kHeaderReadSize);
   if (!reader.IsOpen()) return std::nullopt;
   PartHeader header;
   std::string first;
@@ -33,6 +36,7 @@ std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_vi
   switch (comment.kind) {
     case CommentText::Kind::kNotComment:
       header.description = "Part #" + std::string(StripExtension(name));
+      header.by_number = true;
       break;
     case CommentText::Kind::kTooShort:
       break;  // no description and no header scan

@@ -10,6 +10,7 @@ namespace kelvanor {
 struct PartHeader {
   std::string description;
   bool bfc = false;
+  bool by_number = false;  ///< the description is "Part #" and the part number
 };
 
 /// Reads the description (the first line when it is a comment, else
