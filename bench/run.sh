@@ -43,5 +43,6 @@ for size in 100k:100000 1m:1000000 10m:10000000; do
 done
 
 if [ "$desktop" = "--desktop" ]; then
-  tests/e2e/desktop_timing.sh "$build/ui/kelvanor" "$work" "$w1"
+  cmake --build "$build" --target kelvanor >/dev/null
+  bench/desktop_timing.sh "$build/ui/kelvanor" "$work" "$w1"
 fi

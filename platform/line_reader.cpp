@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text.h"
 
@@ -16,6 +21,24 @@ bool IsAscii(const char* data, std::size_t size) {
   unsigned char any = 0;
   for (std::size_t i = 0; i < size; ++i) any |= static_cast<unsigned char>(data[i]);
   return any < 0x80;
+}
+
+// The first CR or LF in [from, from + size), or nullptr.
+const char* FindLineEnd(const char* from, std::size_t size) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // One pass for both characters: most lines are a few dozen bytes long.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    if (hits != 0) return from + i + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; i < size; ++i)
+    if (from[i] == '\n' || from[i] == '\r') return from + i;
+  return nullptr;
 }
 
 }  // namespace
@@ -88,9 +111,7 @@ bool LineReader::ReadLine(std::string_view& line) {
     const std::size_t available = end_ - begin_;
     const char* from = start + scanned;
     const std::size_t rest = available - scanned;
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? static_cast<std::size_t>(lf - from) : rest));
-    if (const char* stop = cr ? cr : lf) {
+    if (const char* stop = FindLineEnd(from, rest)) {
       const auto size = static_cast<std::size_t>(stop - start);
       line = Decoded(start, size);
       begin_ += size + 1;

@@ -1,16 +1,35 @@
 #include "model_file.h"
 
+#include <cstring>
+
 #include "line_reader.h"
 
 namespace kelvanor {
 
 namespace {
 
-// FNV-1a: quick on the short names that references hold.
+// Eight bytes at a time: names in references are mostly one or two words long.
 std::uint32_t Hash(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+  auto mix = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+    return h ^ (h >> 32);
+  };
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+  std::uint64_t word = 0;
+  if (s.size() < 8) {
+    for (const char c : s) word = (word << 8) | static_cast<unsigned char>(c);
+    return static_cast<std::uint32_t>(mix(h, word));
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    h = mix(h, word);
+  }
+  if (i < s.size()) {  // the last eight bytes, overlapping the word before
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    h = mix(h, word);
+  }
+  return static_cast<std::uint32_t>(h);
 }
 
 }  // namespace

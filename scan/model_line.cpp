@@ -42,6 +42,14 @@ std::string_view ScalarToken(std::string_view line, std::size_t end) {
 }
 
 #ifdef __SSE2__
+// std::popcount becomes a library call where the instruction is not assumed.
+std::size_t BitCount(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
 // Reference lines are short: with one bit per character for "is blank", the
 // field starts of a line of up to 64 characters are found without a branch
 // per character.
@@ -59,10 +67,12 @@ std::string_view ShortLineToken(std::string_view line, std::size_t end) {
   }
   const std::uint64_t starts = ~blank & ((blank << 1) | 1);
   if (starts == 0) return {};
-  std::uint64_t after = starts;  // the starts after the first 14 fields
-  for (std::size_t k = 0; k < kFieldsBeforeName; ++k) after &= after - 1;
-  const std::size_t first = after != 0 ? static_cast<std::size_t>(std::countr_zero(after))
-                                       : 63 - static_cast<std::size_t>(std::countl_zero(starts));
+  std::size_t first = 63 - static_cast<std::size_t>(std::countl_zero(starts));  // the last field
+  if (BitCount(starts) > kFieldsBeforeName + 1) {  // a name with blanks in it
+    std::uint64_t after = starts;
+    for (std::size_t k = 0; k < kFieldsBeforeName; ++k) after &= after - 1;
+    first = static_cast<std::size_t>(std::countr_zero(after));
+  }
   return line.substr(first, end - first);
 }
 #endif

@@ -22,7 +22,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text) {
 
 }  // namespace
 
-FrmMain::FrmMain() {
+FrmMain::FrmMain(std::chrono::milliseconds event_interval) : event_interval_(event_interval) {
   setObjectName("frmMain");
   setWindowTitle(kTitle);
   // A fixed border: minimise and close, no maximise, no resizing.
@@ -66,14 +66,19 @@ void FrmMain::ShowModelName(std::string_view name) {
   lblModelName->adjustSize();
 }
 
-void FrmMain::ShowPartCount(std::int64_t total) {
-  const QString count = QString::number(total);
+void FrmMain::ShowPartCount(std::int64_t total) { pending_count_ = total; }
+
+void FrmMain::ShowPendingCount() {
+  if (pending_count_ < 0) return;
+  const QString count = QString::number(pending_count_);
+  pending_count_ = -1;
   lblNumParts->setText("Number Parts so Far: " + count);
   lblNumParts->adjustSize();
   setWindowTitle(isMinimized() ? count + " Parts" : QString(kTitle));
 }
 
 void FrmMain::RestoreWindow() {
+  ShowPendingCount();  // the label ends on the exact total
   setWindowTitle(kTitle);
   showNormal();
   raise();
@@ -81,6 +86,12 @@ void FrmMain::RestoreWindow() {
 }
 
 bool FrmMain::KeepGoing() {
+  // Reading the clock costs more than a model line: look every 64 calls.
+  if (event_interval_.count() > 0 && calls_++ % 64 != 0) return !closed_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_events_) return !closed_;
+  next_events_ = now + event_interval_;
+  ShowPendingCount();
   QApplication::processEvents();
   return !closed_;
 }

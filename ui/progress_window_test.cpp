@@ -48,8 +48,11 @@ TEST(ProgressWindow, ShowModelFileFitsTheWidthToTheFileName) {
   }
 }
 
+// Events every time the scan asks, so that each count shows at once.
+constexpr std::chrono::milliseconds kEveryTime{0};
+
 TEST(ProgressWindow, NameAndCountTexts) {
-  FrmMain w;
+  FrmMain w(kEveryTime);
   w.ShowModelFile("car.ldr");
   w.ShowModelName("Car Model");
   EXPECT_EQ(w.lblModelName->text(), "Model Name: Car Model");
@@ -57,22 +60,26 @@ TEST(ProgressWindow, NameAndCountTexts) {
   w.ShowModelName("");
   EXPECT_EQ(w.lblModelName->text(), "Model Name: ");
   w.ShowPartCount(1);
+  EXPECT_TRUE(w.KeepGoing());
   EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1");
   w.ShowPartCount(1234567);
+  EXPECT_TRUE(w.KeepGoing());
   EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1234567");
   EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");
 }
 
 TEST(ProgressWindow, TitleShowsTheCountWhileMinimised) {
-  FrmMain w;
+  FrmMain w(kEveryTime);
   w.ShowModelFile("car.ldr");
   w.showMinimized();
   QApplication::processEvents();
   ASSERT_TRUE(w.isMinimized());
   EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");  // follows at the next part only
   w.ShowPartCount(1);
+  w.KeepGoing();
   EXPECT_EQ(w.windowTitle(), "1 Parts");
   w.ShowPartCount(17);
+  w.KeepGoing();
   EXPECT_EQ(w.windowTitle(), "17 Parts");
   w.RestoreWindow();
   EXPECT_FALSE(w.isMinimized());
@@ -80,10 +87,25 @@ TEST(ProgressWindow, TitleShowsTheCountWhileMinimised) {
 
   w.showMinimized();
   w.ShowPartCount(18);
+  w.KeepGoing();
   w.showNormal();
   EXPECT_EQ(w.windowTitle(), "18 Parts");
   w.ShowPartCount(19);
+  w.KeepGoing();
   EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");
+}
+
+TEST(ProgressWindow, CountsBetweenEventPointsShowAtTheNextOneAndAtTheEnd) {
+  FrmMain w(std::chrono::hours(1));
+  w.ShowModelFile("car.ldr");
+  EXPECT_TRUE(w.KeepGoing());  // the first event point is due at once
+  for (int n = 1; n <= 1000; ++n) {
+    w.ShowPartCount(n);
+    EXPECT_TRUE(w.KeepGoing());
+  }
+  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: %1");
+  w.RestoreWindow();
+  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1000");
 }
 
 TEST(ProgressWindow, ClosingStopsTheScan) {
