@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,9 @@ bool WriteStdout(const std::string& text) {
 int main(int argc, char** argv) {
   using namespace kelvanor;
   std::setlocale(LC_TIME, "");  // the report's date follows the user's locale
+  // A full disk or a file size limit must fail the write, not end the program
+  // with its temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   CLI::App app{"Writes the parts list of an LDraw model: every part it and its sub-models use,\n"
                "counted, described and sorted by name, by part number and by count.",

@@ -105,6 +105,17 @@ bool LineReader::ReadLine(std::string_view& line) {
     if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
     skip_lf_ = false;
   }
+  while (skip_rest_) {  // the tail of a line that was cut
+    const char* start = buffer_.get() + begin_;
+    if (const char* stop = FindLineEnd(start, end_ - begin_)) {
+      begin_ += static_cast<std::size_t>(stop - start) + 1;
+      skip_lf_ = *stop == '\r';
+      skip_rest_ = false;
+      return ReadLine(line);
+    }
+    begin_ = end_;
+    if (!Fill()) return false;
+  }
   std::size_t scanned = 0;  // bytes after begin_ known to hold no line end
   for (;;) {
     const char* start = buffer_.get() + begin_;
@@ -119,6 +130,12 @@ bool LineReader::ReadLine(std::string_view& line) {
       return true;
     }
     scanned = available;
+    if (available >= kMaxLineLength) {
+      line = Decoded(start, kMaxLineLength);
+      begin_ += kMaxLineLength;
+      skip_rest_ = true;
+      return true;
+    }
     if (!Fill()) break;
   }
   if (begin_ == end_) return false;

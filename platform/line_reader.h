@@ -9,9 +9,13 @@ namespace kelvanor {
 
 /// Reads a text file one line at a time through a buffer. A line ends at
 /// CR LF, LF or CR; a UTF-8 byte-order mark at the very start is skipped.
-/// Lines come back decoded to UTF-8 (see text.h).
+/// Lines come back decoded to UTF-8 (see text.h). A line longer than
+/// kMaxLineLength bytes is cut there and the rest of it skipped, so that no
+/// file can make the reader hold more than that.
 class LineReader {
  public:
+  static constexpr std::size_t kMaxLineLength = 1 << 20;
+
   /// Opens path for reading. A folder, or anything that cannot be opened,
   /// leaves the reader closed: IsOpen() is false and every read fails.
   /// buffer_size is the first read's size; the buffer grows for longer lines.
@@ -40,7 +44,8 @@ class LineReader {
   std::size_t end_ = 0;
   bool eof_ = false;
   bool at_start_ = true;
-  bool skip_lf_ = false;  // the previous line ended in CR; a following LF belongs to it
+  bool skip_lf_ = false;    // the previous line ended in CR; a following LF belongs to it
+  bool skip_rest_ = false;  // the line before was cut: skip to its end
   std::string decoded_;   // a line that was not plain ASCII, decoded
 };
 

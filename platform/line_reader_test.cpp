@@ -52,6 +52,19 @@ TEST(LineReader, KeepsCrLfTogetherAcrossBufferRefills) {
             (Lines{first, "next", longer, "last"}));
 }
 
+TEST(LineReader, CutsOverlongLinesAndGoesOn) {
+  testing::TempDir dir;
+  const std::size_t max = LineReader::kMaxLineLength;
+  const std::string huge(3 * max + 17, 'h');
+  const std::string exact(max, 'e');
+  const Lines lines = ReadAll(dir.Write("f.txt", huge + "\r\nnext\r" + exact + "\nlast"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::string(max, 'h'));
+  EXPECT_EQ(lines[1], "next");
+  EXPECT_EQ(lines[2], exact);
+  EXPECT_EQ(lines[3], "last");
+}
+
 TEST(LineReader, FolderOrMissingFileReadsNothing) {
   testing::TempDir dir;
   LineReader folder(dir.path());

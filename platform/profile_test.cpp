@@ -54,6 +54,10 @@ TEST(ProfileWrite, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
        "\xEF\xBB\xBF[LDraw]\nBaseDirectory=/new\n"},
       {"only the first of duplicate keys", "[LDraw]\nBaseDirectory=a\nBaseDirectory=b\n",
        "[LDraw]\nBaseDirectory=/new\nBaseDirectory=b\n"},
+      {"very long values elsewhere", "[A]\nK=" + std::string(100000, 'v') + "\n[LDraw]\nBaseDirectory=" +
+       std::string(100000, 'w') + "\r\nZ=1",
+       "[A]\nK=" + std::string(100000, 'v') + "\n[LDraw]\nBaseDirectory=/new\r\nZ=1"},
+      {"no line end at the end", "[LDraw]\nX=1", "[LDraw]\nX=1\nBaseDirectory=/new\n"},
   };
   testing::TempDir dir;
   for (const auto& c : cases) {

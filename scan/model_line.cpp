@@ -102,7 +102,7 @@ MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name) {
   if (name != nullptr) {
     std::string_view rest = line.substr(end);
     const std::size_t first = rest.find_first_not_of(kBlanks);
-    *name = first == std::string_view::npos ? std::string_view{}
+    *name = first == std::string_view::npos ? rest.substr(rest.size())
                                             : rest.substr(first, rest.find_last_not_of(kBlanks) - first + 1);
   }
   return MetaLine::kFile;

@@ -93,6 +93,7 @@ TEST(ModelLine, RecognisesTheMetaLinesOfMultiPartFiles) {
       {"  0\tfile   My Car.ldr \t", MetaLine::kFile, "My Car.ldr"},
       {"0 File s\\sub.dat", MetaLine::kFile, "s\\sub.dat"},
       {"0 FILE", MetaLine::kFile, ""},
+      {"0 FILE \t ", MetaLine::kFile, ""},
       {"0 NOFILE", MetaLine::kNoFile, ""},
       {"0 nofile trailing words", MetaLine::kNoFile, ""},
       {"0 !DATA logo.png", MetaLine::kData, ""},
@@ -111,6 +112,9 @@ TEST(ModelLine, RecognisesTheMetaLinesOfMultiPartFiles) {
     EXPECT_EQ(ClassifyMetaLine(c.line, &name), c.kind);
     if (c.kind == MetaLine::kFile) {
       EXPECT_EQ(name, c.name);
+      // The name is a part of the line, even when empty.
+      EXPECT_GE(name.data(), c.line.data());
+      EXPECT_LE(name.data() + name.size(), c.line.data() + c.line.size());
     }
   }
 }

@@ -1,5 +1,6 @@
 // kelvanor: the desktop program. One run handles one model and ends.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
                  "kelvanor-cli writes the report without one\n");
     return 2;
   }
+  // A full disk or a file size limit must fail the write, not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The arguments are the model's path; Qt must not take any of them as its own.
   std::string argument_text;
   for (int i = 1; i < argc; ++i) argument_text += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -12,6 +12,7 @@ struct ProgramResult {
   int status = -1;  ///< exit status, or -1 when it did not exit normally
   std::string out;  ///< standard output
   std::string err;  ///< standard error
+  long max_rss_kib = 0;  ///< its peak memory
 };
 
 /// Runs a program with arguments (no shell) and waits for it. env sets

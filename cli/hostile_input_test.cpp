@@ -1,0 +1,162 @@
+// kelvanor-cli on hostile files, awkward paths and failing disks.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace kelvanor {
+namespace {
+
+using testing::CrLf;
+using testing::ProgramResult;
+using testing::Ref;
+
+// Runs as nobody when we are root, who may read and write anything.
+ProgramResult RunUnprivileged(std::vector<std::string> args) {
+  std::string program = KELVANOR_CLI;
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  return testing::RunProgram(program, args, {{"LDRAWDIR", std::nullopt}});
+}
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW"}));
+    dir.Write("lib/parts/3003.dat", CrLf({"0 Brick  2 x  2"}));
+  }
+  ProgramResult Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-L", dir.path() + "lib"});
+    return testing::RunProgram(KELVANOR_CLI, args, {{"LDRAWDIR", std::nullopt}, {"SOURCE_DATE_EPOCH", "1"}});
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(HostileInputTest, GarbageHugeLinesAndEmptyLinesAreScannedInBoundedMemory) {
+  std::string garbage;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245 + 12345;
+    garbage.push_back(static_cast<char>(x >> 24));  // NUL bytes, invalid UTF-8, stray line ends
+  }
+  dir.Write("m/garbage.ldr", garbage + "\n" + Ref("3001.dat") + "\n");
+  dir.Write("m/long.ldr", Ref(std::string(50 << 20, 'x')) + "\r\n" + std::string(50 << 20, '\xE9') + "\n" +
+                              Ref("3001.dat") + "\n");
+  dir.Write("m/empty.ldr", std::string(2000000, '\n') + Ref("3003.dat") + "\n");
+  dir.Write("lib/parts/junk.dat", garbage);
+  dir.Write("m/main.ldr", CrLf({"0 Hostile", Ref("garbage.ldr"), Ref("long.ldr"), Ref("empty.ldr"), Ref("junk.dat")}));
+  const ProgramResult r = Cli({"-f", "csv", dir.path() + "m/main.ldr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\n3001,Brick  2 x  4,Yes,2\r\n"), std::string::npos) << r.out.substr(0, 500);
+  EXPECT_NE(r.out.find("\r\n3003,Brick  2 x  2,No,1\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\njunk,"), std::string::npos);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own memory would count too
+  EXPECT_LT(r.max_rss_kib, 64 * 1024);
+#endif
+}
+
+TEST_F(HostileInputTest, UnusableLibraryFilesCountAsAbsent) {
+  dir.Write("lib/p/3001.dat", CrLf({"0 Readable Stand-in"}));
+  const std::string locked = dir.Write("lib/parts/3001.dat", CrLf({"0 Locked"}));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  dir.MakeDir("lib/parts/folder.dat");
+  ASSERT_EQ(::symlink("loop.dat", (dir.path() + "lib/parts/loop.dat").c_str()), 0);
+  dir.Write("m/main.ldr", CrLf({Ref("3001.dat"), Ref("folder.dat"), Ref("loop.dat"), Ref("3003.dat")}));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const ProgramResult r = RunUnprivileged({"-L", dir.path() + "lib", "-f", "csv", dir.path() + "m/main.ldr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "part,description,bfc,count\r\n3001,Readable Stand-in,No,1\r\n3003,Brick  2 x  2,No,1\r\n");
+
+  // A library folder that is not there: nothing resolves, the run still ends well.
+  dir.Write("m/sub.ldr", CrLf({Ref("3001.dat")}));
+  dir.Write("m/top.ldr", CrLf({Ref("sub.ldr")}));
+  const ProgramResult none = testing::RunProgram(KELVANOR_CLI, {"-L", dir.path() + "nowhere", dir.path() + "m/top.ldr"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_NE(none.out.find("\r\nTotal parts: 0\r\n"), std::string::npos);
+}
+
+TEST_F(HostileInputTest, AwkwardPathsReachTheFileSystemUnchanged) {
+  const std::string folder = dir.MakeDir("my dir/Café \"q\" $(touch pwned)");
+  const std::string model = folder + "-model `touch pwned2`.ldr";
+  dir.Write("my dir/Café \"q\" $(touch pwned)/-model `touch pwned2`.ldr", CrLf({"0 Awkward", Ref("3001.dat")}));
+  const std::string report = folder + "-report; rm -rf x.txt";
+  const ProgramResult r = Cli({"-o", report, "--", model});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string written = dir.Read("my dir/Café \"q\" $(touch pwned)/-report; rm -rf x.txt");
+  EXPECT_EQ(written.substr(0, written.find("\r\n")), "Parts list for LDraw file " + model);
+  EXPECT_NE(written.find("\r\nTotal parts: 1\r\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "pwned"));
+  EXPECT_FALSE(std::filesystem::exists("pwned2"));
+}
+
+TEST_F(HostileInputTest, WriteFailingMidwayKeepsTheOldReport) {
+  std::vector<std::string> lines = {"0 Big"};
+  for (int i = 0; i < 300; ++i) {
+    dir.Write("lib/parts/p" + std::to_string(i) + ".dat", CrLf({"0 Part number " + std::to_string(i)}));
+    lines.push_back(Ref("p" + std::to_string(i) + ".dat"));
+  }
+  std::string model;
+  for (const auto& l : lines) model += l + "\r\n";
+  dir.Write("m/big.ldr", model);
+  dir.Write("out/report.txt", "old report");
+  const ProgramResult r = testing::RunProgram(
+      "/usr/bin/prlimit", {"--fsize=4096", KELVANOR_CLI, "-L", dir.path() + "lib", "-o", dir.path() + "out/report.txt",
+                           dir.path() + "m/big.ldr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvanor-cli: " + dir.path() + "out/report.txt: File too large\n");
+  EXPECT_EQ(dir.Read("out/report.txt"), "old report");
+  EXPECT_EQ(dir.List("out"), "report.txt");
+}
+
+// Killed at any moment, the report is the old one or the whole new one.
+TEST_F(HostileInputTest, KilledWhileWritingLeavesNoMix) {
+  std::string model;
+  for (int i = 0; i < 3000; ++i) {
+    dir.Write("lib/parts/q" + std::to_string(i) + ".dat", CrLf({"0 A part with a rather long description " + std::to_string(i)}));
+    model += Ref("q" + std::to_string(i) + ".dat") + "\r\n";
+  }
+  dir.Write("m/big.ldr", model);
+  dir.MakeDir("out");
+  const std::string report = dir.path() + "out/report.txt";
+  const std::vector<std::string> args = {"-L", dir.path() + "lib", "-o", report, dir.path() + "m/big.ldr"};
+  ASSERT_EQ(testing::RunProgram(KELVANOR_CLI, args, {{"SOURCE_DATE_EPOCH", "1"}}).status, 0);
+  const std::string complete = dir.Read("out/report.txt");
+  ASSERT_GT(complete.size(), 200000u);
+
+  ::setenv("SOURCE_DATE_EPOCH", "1", 1);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(testing::RunProgram(KELVANOR_CLI, args).status, 0);
+  const auto run_time = std::chrono::steady_clock::now() - start;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    dir.Write("out/report.txt", "old report");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::vector<char*> argv = {const_cast<char*>(KELVANOR_CLI)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(KELVANOR_CLI, argv.data());
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(run_time * attempt / 20);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string now = dir.Read("out/report.txt");
+    EXPECT_TRUE(now == "old report" || now == complete) << "attempt " << attempt << ": " << now.size() << " bytes";
+  }
+  ::unsetenv("SOURCE_DATE_EPOCH");
+}
+
+}  // namespace
+}  // namespace kelvanor
