@@ -56,7 +56,11 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
 }
 
 const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
+  // A scan asks for the same few folders again and again.
+  for (const auto& [name, known] : recent_folders_)
+    if (name == folder) return *known;
   auto [it, inserted] = folders_.try_emplace(std::string(folder));
+  if (recent_folders_.size() < 8) recent_folders_.emplace_back(it->first, &it->second);
   if (!inserted) return it->second;
   Folder& found = it->second;
   std::string path = CandidatePath(folder, "");

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kelvanor {
@@ -39,6 +40,7 @@ class PathLookup {
 
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, Folder> folders_;
+  std::vector<std::pair<std::string_view, const Folder*>> recent_folders_;
 };
 
 /// Path joining with "\" taken as "/": folder followed directly by token.

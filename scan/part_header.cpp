@@ -11,13 +11,22 @@ namespace {
 // A part's header fits in its first few KiB; most files are larger.
 constexpr std::size_t kHeaderReadSize = 4096;
 
+// "0 BFC" in any letter case. It is ASCII, and no other character upper-cases
+// to ASCII, so comparing bytes is the same as comparing upper-cased text.
+bool StartsWithBfc(std::string_view line) {
+  if (line.size() < 5 || line.substr(0, 2) != "0 ") return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if ((line[2 + i] & ~0x20) != "BFC"[i]) return false;
+  return true;
+}
+
 // Reads the header's comment lines up to the first "0 BFC" line or the first
 // line of another type; true when that "0 BFC" line certifies.
 bool ScanForBfc(LineReader& reader) {
   std::string_view line;
   while (reader.ReadLine(line)) {
     const std::string_view trimmed = text::TrimLeftSpaces(line);
-    if (text::ToUpper(trimmed.substr(0, 5)) == "0 BFC")
+    if (StartsWithBfc(trimmed))
       return text::ToUpper(trimmed).find("NOCERTIFY") == std::string::npos;
     if (!trimmed.empty() && trimmed.front() != '0') return false;
   }
