@@ -173,6 +173,24 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
   EXPECT_EQ(dir.List(), "config folder.ldr lib other work");
 }
 
+// On a terminal, one progress line on standard error, cleared at the end.
+TEST_F(CliTest, ProgressLineOnATerminal) {
+  auto on_terminal = [&](const std::string& options) {
+    return testing::RunProgram("/usr/bin/script",
+                               {"-qefc", std::string(KELVANOR_CLI) + " -L lib -o out.txt " + options + " work/house.ldr",
+                                "/dev/null"},
+                               {{"LDRAWDIR", std::nullopt}}, dir.path());
+  };
+  const ProgramResult shown = on_terminal("");
+  EXPECT_EQ(shown.status, 0);
+  // Drawn at most ten times a second: a model this small shows its first state.
+  EXPECT_EQ(shown.out.substr(0, 21), "\r\033[Kwork/house.ldr - ") << shown.out;
+  EXPECT_NE(shown.out.find(" parts"), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out.substr(shown.out.size() - 4), "\r\033[K");
+  EXPECT_EQ(on_terminal("--quiet").out, "");
+  EXPECT_NE(dir.Read("out.txt").find("Total parts: 6"), std::string::npos);
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   const ProgramResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
