@@ -9,10 +9,14 @@ namespace {
 
 ReportRow Row(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
   ReportRow row;
-  row.fields = {std::string(a), std::string(b), std::string(c), std::string(d)};
   row.text.reserve(a.size() + b.size() + c.size() + d.size() + 3 * kFieldSeparator.size());
-  row.text.append(a).append(kFieldSeparator).append(b).append(kFieldSeparator);
-  row.text.append(c).append(kFieldSeparator).append(d);
+  const std::string_view fields[] = {a, b, c, d};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (k > 0) row.text.append(kFieldSeparator);
+    row.starts[k] = static_cast<std::uint32_t>(row.text.size());
+    row.sizes[k] = static_cast<std::uint32_t>(fields[k].size());
+    row.text.append(fields[k]);
+  }
   return row;
 }
 

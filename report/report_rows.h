@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,16 @@ namespace kelvanor {
 /// that is a prefix of another sorts after it.
 inline constexpr std::string_view kFieldSeparator = "\xC3\xBF";
 
-/// One part's line in a section: its four fields, and the text they make
-/// joined by the separator, which decides the order.
+/// One part's line in a section: the text its four fields make joined by
+/// the separator, which decides the order, and where each field lies in it
+/// (so a field that holds the separator itself is still taken whole).
 struct ReportRow {
-  std::array<std::string, 4> fields;
   std::string text;
+  std::array<std::uint32_t, 4> starts{};
+  std::array<std::uint32_t, 4> sizes{};
   std::size_t part = 0;  ///< index of the part in the table
+
+  std::string_view field(std::size_t k) const { return std::string_view(text).substr(starts[k], sizes[k]); }
 };
 
 /// Rows for the three sections, fields in the order of the section's columns.

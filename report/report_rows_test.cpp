@@ -10,7 +10,7 @@ TEST(ReportRows, RowTextsJoinTheFieldsInSectionOrder) {
   EXPECT_EQ(NameRow(brick).text, "Brick 2 x 4ÿYesÿ3001ÿ12");
   EXPECT_EQ(PartNumberRow(brick).text, "3001ÿBrick 2 x 4ÿYesÿ12");
   EXPECT_EQ(CountRow(brick).text, "000000012ÿBrick 2 x 4ÿYesÿ3001");
-  EXPECT_EQ(NameRow({"Brick 2 x 4", false, "3001.dat", 12}).fields[1], "No ");
+  EXPECT_EQ(NameRow({"Brick 2 x 4", false, "3001.dat", 12}).field(1), "No ");
   EXPECT_EQ(PaddedCount(1234567890), "1234567890");
 }
 
@@ -18,7 +18,7 @@ TEST(ReportRows, RowTextsJoinTheFieldsInSectionOrder) {
 std::vector<std::string> Order(const std::vector<PartRecord>& parts, ReportRow (*make)(const PartRecord&),
                                int description, int part_number) {
   std::vector<std::string> out;
-  for (const auto& row : SortedRows(parts, make)) out.push_back(row.fields[description] + "|" + row.fields[part_number]);
+  for (const auto& row : SortedRows(parts, make)) out.push_back(std::string(row.field(description)) + "|" + std::string(row.field(part_number)));
   return out;
 }
 
@@ -42,7 +42,7 @@ TEST(ReportRows, CharactersAboveTheSeparatorSortAfterTheFieldAlone) {
   const std::vector<PartRecord> parts = {{"Sign€", true, "a.dat", 1}, {"Sign", true, "b.dat", 1},
                                          {"Signé", true, "c.dat", 1}};
   std::vector<std::string> order;
-  for (const auto& row : SortedRows(parts, NameRow)) order.push_back(row.fields[0]);
+  for (const auto& row : SortedRows(parts, NameRow)) order.emplace_back(row.field(0));
   EXPECT_EQ(order, (std::vector<std::string>{"Signé", "Sign", "Sign€"}));
 }
 

@@ -65,8 +65,8 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("Part #", w.part_number, ' ').Last("# Parts");
   out.Line(rule);
   for (const auto& row : SortedRows(parts, NameRow)) {
-    const auto& f = row.fields;
-    out.Field(f[0], w.description, '.').Field(f[1], kBfcWidth, '.').Field(f[2], w.part_number, '.').Last(f[3]);
+    out.Field(row.field(0), w.description, '.').Field(row.field(1), kBfcWidth, '.');
+    out.Field(row.field(2), w.part_number, '.').Last(row.field(3));
   }
   out.Line();
   out.Line();
@@ -76,8 +76,8 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
   out.Line(rule);
   for (const auto& row : SortedRows(parts, PartNumberRow)) {
-    const auto& f = row.fields;
-    out.Field(f[0], w.part_number, '.').Field(f[1], w.description, '.').Field(f[2], kBfcWidth, '.').Last(f[3]);
+    out.Field(row.field(0), w.part_number, '.').Field(row.field(1), w.description, '.');
+    out.Field(row.field(2), kBfcWidth, '.').Last(row.field(3));
   }
   out.Line();
   out.Line();
@@ -87,10 +87,10 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("BFC Comp", kBfcWidth, ' ').Last("Part #");
   out.Line(rule);
   for (const auto& row : SortedRows(parts, CountRow)) {
-    const auto& f = row.fields;
     // The padded count is printed without its leading zeros.
-    const std::string count = std::to_string(std::stoll(f[0]));
-    out.Field(count, w.count, '.').Field(f[1], w.description, '.').Field(f[2], kBfcWidth, '.').Last(f[3]);
+    const std::string count = std::to_string(parts[row.part].count);
+    out.Field(count, w.count, '.').Field(row.field(1), w.description, '.');
+    out.Field(row.field(2), kBfcWidth, '.').Last(row.field(3));
   }
   return out.Take();
 }
