@@ -23,22 +23,36 @@ bool IsAscii(const char* data, std::size_t size) {
   return any < 0x80;
 }
 
-// The first CR or LF in [from, from + size), or nullptr.
-const char* FindLineEnd(const char* from, std::size_t size) {
+struct LineEnd {
+  const char* at;  // the first CR or LF, or nullptr
+  bool ascii;      // no byte above 0x7F before it (before the end when none)
+};
+
+// One pass finds the line end and tells whether the line is plain ASCII,
+// which most model lines are.
+LineEnd FindLineEnd(const char* from, std::size_t size) {
   std::size_t i = 0;
+  bool ascii = true;
 #ifdef __SSE2__
-  // One pass for both characters: most lines are a few dozen bytes long.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   for (; i + 16 <= size; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-    if (hits != 0) return from + i + std::countr_zero(static_cast<unsigned>(hits));
+    const unsigned ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    if (ends != 0) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(ends));
+      return {from + i + at, ascii && (high & ((1u << at) - 1)) == 0};
+    }
+    ascii = ascii && high == 0;
   }
 #endif
-  for (; i < size; ++i)
-    if (from[i] == '\n' || from[i] == '\r') return from + i;
-  return nullptr;
+  for (; i < size; ++i) {
+    if (from[i] == '\n' || from[i] == '\r') return {from + i, ascii};
+    ascii = ascii && static_cast<unsigned char>(from[i]) < 0x80;
+  }
+  return {nullptr, ascii};
 }
 
 }  // namespace
@@ -85,8 +99,8 @@ bool LineReader::Fill() {
   }
 }
 
-std::string_view LineReader::Decoded(const char* data, std::size_t size) {
-  if (IsAscii(data, size)) return {data, size};
+std::string_view LineReader::Decoded(const char* data, std::size_t size, bool ascii) {
+  if (ascii) return {data, size};
   text::DecodeFileTextInto(decoded_, std::string_view(data, size));
   return decoded_;
 }
@@ -107,7 +121,7 @@ bool LineReader::ReadLine(std::string_view& line) {
   }
   while (skip_rest_) {  // the tail of a line that was cut
     const char* start = buffer_.get() + begin_;
-    if (const char* stop = FindLineEnd(start, end_ - begin_)) {
+    if (const char* stop = FindLineEnd(start, end_ - begin_).at) {
       begin_ += static_cast<std::size_t>(stop - start) + 1;
       skip_lf_ = *stop == '\r';
       skip_rest_ = false;
@@ -122,16 +136,18 @@ bool LineReader::ReadLine(std::string_view& line) {
     const std::size_t available = end_ - begin_;
     const char* from = start + scanned;
     const std::size_t rest = available - scanned;
-    if (const char* stop = FindLineEnd(from, rest)) {
+    const LineEnd found = FindLineEnd(from, rest);
+    if (const char* stop = found.at) {
       const auto size = static_cast<std::size_t>(stop - start);
-      line = Decoded(start, size);
+      // Bytes scanned in an earlier pass were not looked at for ASCII.
+      line = Decoded(start, size, found.ascii && (scanned == 0 || IsAscii(start, scanned)));
       begin_ += size + 1;
       skip_lf_ = *stop == '\r';
       return true;
     }
     scanned = available;
     if (available >= kMaxLineLength) {
-      line = Decoded(start, kMaxLineLength);
+      line = Decoded(start, kMaxLineLength, IsAscii(start, kMaxLineLength));
       begin_ += kMaxLineLength;
       skip_rest_ = true;
       return true;
@@ -139,7 +155,7 @@ bool LineReader::ReadLine(std::string_view& line) {
     if (!Fill()) break;
   }
   if (begin_ == end_) return false;
-  line = Decoded(buffer_.get() + begin_, end_ - begin_);
+  line = Decoded(buffer_.get() + begin_, end_ - begin_, IsAscii(buffer_.get() + begin_, end_ - begin_));
   begin_ = end_;
   return true;
 }

@@ -35,7 +35,7 @@ class LineReader {
 
  private:
   bool Fill();
-  std::string_view Decoded(const char* data, std::size_t size);
+  std::string_view Decoded(const char* data, std::size_t size, bool ascii);
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;

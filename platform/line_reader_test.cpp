@@ -52,6 +52,16 @@ TEST(LineReader, KeepsCrLfTogetherAcrossBufferRefills) {
             (Lines{first, "next", longer, "last"}));
 }
 
+TEST(LineReader, DecodesLinesThatSpanSeveralReads) {
+  testing::TempDir dir;
+  const std::string tail(100, 'x');
+  LineReader reader(dir.Write("f.txt", "0 Caf\xE9 " + tail + "\r\n" + tail + " \xE9\nnext"), 16);
+  Lines lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (Lines{"0 Café " + tail, tail + " é", "next"}));
+}
+
 TEST(LineReader, CutsOverlongLinesAndGoesOn) {
   testing::TempDir dir;
   const std::size_t max = LineReader::kMaxLineLength;
