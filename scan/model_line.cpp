@@ -53,24 +53,38 @@ std::size_t BitCount(std::uint64_t x) {
 // Reference lines are short: with one bit per character for "is blank", the
 // field starts of a line of up to 64 characters are found without a branch
 // per character.
+// Bit k set when byte k of the 16 at p is a space or a tab.
+std::uint64_t BlankBits(const char* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
+}
+
 std::string_view ShortLineToken(std::string_view line, std::size_t end) {
-  alignas(16) char bytes[64];
-  std::memset(bytes, ' ', sizeof bytes);
-  std::memcpy(bytes, line.data(), end);
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i tab = _mm_set1_epi8('\t');
-  std::uint64_t blank = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes) + k);
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab));
-    blank |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
+  // Reads only bytes of the line: whole 16-byte pieces, then the last 16
+  // bytes again for the rest. Bits past the end stay "blank".
+  std::uint64_t blank = ~std::uint64_t{0};
+  std::size_t k = 0;
+  for (; k + 16 <= end; k += 16) blank = (blank & ~(std::uint64_t{0xFFFF} << k)) | (BlankBits(line.data() + k) << k);
+  if (k < end) {
+    std::uint64_t bits;
+    if (end >= 16) {
+      bits = BlankBits(line.data() + end - 16) << (end - 16);
+    } else {
+      char piece[16];
+      std::memset(piece, ' ', sizeof piece);
+      std::memcpy(piece, line.data(), end);
+      bits = BlankBits(piece);
+    }
+    const std::uint64_t range = ((std::uint64_t{1} << (end - k)) - 1) << k;
+    blank = (blank & ~range) | (bits & range);
   }
   const std::uint64_t starts = ~blank & ((blank << 1) | 1);
   if (starts == 0) return {};
   std::size_t first = 63 - static_cast<std::size_t>(std::countl_zero(starts));  // the last field
   if (BitCount(starts) > kFieldsBeforeName + 1) {  // a name with blanks in it
     std::uint64_t after = starts;
-    for (std::size_t k = 0; k < kFieldsBeforeName; ++k) after &= after - 1;
+    for (std::size_t skipped = 0; skipped < kFieldsBeforeName; ++skipped) after &= after - 1;
     first = static_cast<std::size_t>(std::countr_zero(after));
   }
   return line.substr(first, end - first);
