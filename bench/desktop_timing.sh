@@ -17,7 +17,7 @@ printf '[LDraw]\nBaseDirectory=%s\n' "$work/lib" > "$tmp/ldraw.ini"
 times=()
 for _ in 1 2 3 4 5; do
   start=$EPOCHREALTIME
-  "$kelvanor" "$work/w1/model.ldr" 2>/dev/null &
+  "$kelvanor" "$work/w1/model.ldr" 2>>"$tmp/stderr" &
   pid=$!
   dialog=
   for _ in $(seq 6000); do
@@ -25,9 +25,16 @@ for _ in 1 2 3 4 5; do
     sleep 0.01
   done
   stop=$EPOCHREALTIME
-  xdotool key --window "$dialog" Escape
-  wait "$pid" || true
+  # Cancel the dialog; the window may still be settling, so try until it ends.
+  while kill -0 "$pid" 2>/dev/null; do
+    xdotool key --window "$dialog" Escape 2>/dev/null || true
+    sleep 0.05
+  done
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || echo "kelvanor ended with status $status" >&2
   times+=("$(awk "BEGIN{printf \"%.3f\", $stop - $start}")")
 done
+cat "$tmp/stderr" >&2
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
 echo "| desktop W1, start to save dialog | ${median} s | kelvanor-cli ${cli_time} s | $(awk "BEGIN{printf \"%.2f\", $median/$cli_time}") | |"
