@@ -66,8 +66,7 @@ bool CommonDialog::Show(Kind kind, WindowHandle owner, const std::string& defaul
   record_.lpstrTitle = title;
   record_.Flags = flags_ | (kind == Kind::kOpen && multi ? kAllowMultiSelect : 0);
 
-  const bool chosen =
-      kind == Kind::kOpen ? chooser_.GetOpenFileName(record_) : chooser_.GetSaveFileName(record_);
+  const bool chosen = kind == Kind::kOpen ? chooser_.GetOpenFileName(record_) : chooser_.GetSaveFileName(record_);
   if (!chosen) {
     path_file_ = path_ = file_ = extension_ = file_83_ = path_file_83_ = "Error";
     read_only_ = false;

@@ -25,10 +25,12 @@ TEST(CommonDialog, EachOptionOwnsItsBit) {
     Setter set;
     std::uint32_t bit;
   } cases[] = {
-      {"PromptCreateIfNotExists", &CommonDialog::OSPPromptCreateIfNotExists, &CommonDialog::OSPPromptCreateIfNotExists, 0x2000},
+      {"PromptCreateIfNotExists", &CommonDialog::OSPPromptCreateIfNotExists, &CommonDialog::OSPPromptCreateIfNotExists,
+       0x2000},
       {"FileMustExist", &CommonDialog::OSPFileMustExist, &CommonDialog::OSPFileMustExist, 0x1000},
       {"HideReadOnly", &CommonDialog::OSPHideReadOnly, &CommonDialog::OSPHideReadOnly, 0x4},
-      {"PreserveCurrentDirectory", &CommonDialog::OSPPreserveCurrentDirectory, &CommonDialog::OSPPreserveCurrentDirectory, 0x8},
+      {"PreserveCurrentDirectory", &CommonDialog::OSPPreserveCurrentDirectory,
+       &CommonDialog::OSPPreserveCurrentDirectory, 0x8},
       {"ReturnShortcutFile", &CommonDialog::OSPReturnShortcutFile, &CommonDialog::OSPReturnShortcutFile, 0x100000},
       {"HideNetworkButton", &CommonDialog::OSPHideNetworkButton, &CommonDialog::OSPHideNetworkButton, 0x20000},
       {"NoTestFile", &CommonDialog::OSPNoTestFile, &CommonDialog::OSPNoTestFile, 0x10000},
@@ -168,8 +170,8 @@ TEST(CommonDialog, CancelSetsErrorInEveryResult) {
   CommonDialog d(chooser);
   ASSERT_TRUE(Open(d));
   EXPECT_FALSE(Open(d));
-  for (const auto* result : {&d.OSRPathFile(), &d.OSRPath(), &d.OSRFile(), &d.OSRExtension(), &d.OSR83File(),
-                             &d.OSR83PathFile()})
+  for (const auto* result :
+       {&d.OSRPathFile(), &d.OSRPath(), &d.OSRFile(), &d.OSRExtension(), &d.OSR83File(), &d.OSR83PathFile()})
     EXPECT_EQ(*result, "Error");
   EXPECT_FALSE(d.OSRReadOnly());
 }

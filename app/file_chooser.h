@@ -14,9 +14,9 @@ using WindowHandle = std::uintptr_t;
 struct OpenFileNameRecord {
   std::uint32_t lStructSize = 0;
   WindowHandle hwndOwner = 0;
-  std::string lpstrFilter;    ///< name NUL pattern NUL ..., and one more NUL
+  std::string lpstrFilter;  ///< name NUL pattern NUL ..., and one more NUL
   std::uint32_t nFilterIndex = 0;
-  std::string lpstrFile;      ///< in: default name and padding; out: the chosen path, NUL-ended
+  std::string lpstrFile;  ///< in: default name and padding; out: the chosen path, NUL-ended
   std::uint32_t nMaxFile = 0;
   std::string lpstrFileTitle;
   std::uint32_t nMaxFileTitle = 0;

@@ -14,8 +14,7 @@ std::optional<LibrarySetting> FindLibraryRoot(const std::string& settings_folder
   const std::string ini = setting.strWinDir + "ldraw.ini";
   setting.strLDrawDir = profile::ReadString(ini, "LDraw", "BaseDirectory", "ERROR");
   if (setting.strLDrawDir.empty() || setting.strLDrawDir == "ERROR") {
-    setting.strLDrawDir =
-        browser.BrowseForFolder(browse_start, "LDRAW folder not found.  Browse for LDraw folder:");
+    setting.strLDrawDir = browser.BrowseForFolder(browse_start, "LDRAW folder not found.  Browse for LDraw folder:");
     if (setting.strLDrawDir.empty()) return std::nullopt;
     // A failed write goes unnoticed: the folder serves this run, and the
     // user is asked again next time.

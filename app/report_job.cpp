@@ -33,8 +33,8 @@ std::optional<std::string> CannotRead(const std::string& path) {
 }
 
 ReportHeader MakeReportHeader(const std::string& model_path) {
-  return {model_path, LocalDateTimeText(), std::string(build::kProgramName) + " " + build::kVersion,
-          build::kWebsite, build::kEmail};
+  return {model_path, LocalDateTimeText(), std::string(build::kProgramName) + " " + build::kVersion, build::kWebsite,
+          build::kEmail};
 }
 
 std::string ReportText(const std::string& model_path, const ModelScan& scan) {

@@ -14,9 +14,7 @@ bool NoFileChosen(const CommonDialog& dialog) {
 
 }  // namespace
 
-int ExitStatus(RunEnd end) {
-  return end == RunEnd::kFileNotFound || end == RunEnd::kReportNotWritten ? 1 : 0;
-}
+int ExitStatus(RunEnd end) { return end == RunEnd::kFileNotFound || end == RunEnd::kReportNotWritten ? 1 : 0; }
 
 RunEnd RunSequence(const std::string& argument_text, RunContext& context) {
   CommonDialog dialog(context.files);

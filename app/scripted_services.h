@@ -27,7 +27,7 @@ class ScriptedChooser : public FileChooser {
   bool GetSaveFileName(OpenFileNameRecord& record) override { return Answer(true, record); }
 
   std::deque<std::optional<std::string>> answers;
-  std::uint32_t returned_flags = 0;                            // OR-ed into Flags on success
+  std::uint32_t returned_flags = 0;                        // OR-ed into Flags on success
   std::function<void(OpenFileNameRecord&)> custom_answer;  // sets the record by hand instead
   std::vector<Call> calls;
 

@@ -66,8 +66,7 @@ void WriteParts(const fs::path& folder) {
         << "0 !LDRAW_ORG Part UPDATE 2024-01\r\n"
         << "0 !LICENSE Licensed under CC BY 4.0 : see CAreadme.txt\r\n"
         << "\r\n"
-        << (k % 3 == 0 ? "0 BFC NOCERTIFY\r\n" : "0 BFC CERTIFY CCW\r\n")
-        << "\r\n"
+        << (k % 3 == 0 ? "0 BFC NOCERTIFY\r\n" : "0 BFC CERTIFY CCW\r\n") << "\r\n"
         << "0 !HISTORY 2024-01-01 [generator] Made for benchmarks\r\n"
         << "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\" << PartName(k).substr(0, 6) << "s01.dat\r\n";
     for (int q = 0; q < 60; ++q) out << "4 16 -40 0 -20 40 0 -20 40 24 -20 -40 24 -20\r\n";

@@ -1,8 +1,7 @@
 // End-to-end tests of the kelvanor-cli program on small fixture libraries.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "run_program.h"
 #include "temp_dir.h"
@@ -31,8 +30,11 @@ class CliTest : public ::testing::Test {
   // Runs the program in the fixture folder with a fixed clock, locale and
   // settings folder, and no LDRAWDIR unless a test sets one.
   ProgramResult Run(const std::vector<std::string>& args, Env env = {}) {
-    Env fixed = {{"SOURCE_DATE_EPOCH", "1733933109"}, {"TZ", "UTC"}, {"LC_ALL", "C"},
-                 {"XDG_CONFIG_HOME", dir.path() + "config"}, {"LDRAWDIR", std::nullopt}};
+    Env fixed = {{"SOURCE_DATE_EPOCH", "1733933109"},
+                 {"TZ", "UTC"},
+                 {"LC_ALL", "C"},
+                 {"XDG_CONFIG_HOME", dir.path() + "config"},
+                 {"LDRAWDIR", std::nullopt}};
     env.merge(fixed);
     return testing::RunProgram(KELVANOR_CLI, args, env, dir.path());
   }
@@ -154,10 +156,11 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
     std::string err_start;
   } cases[] = {
       {"no library", {"work/house.ldr"}, 2, "kelvanor-cli: no LDraw library folder: give --library DIR"},
-      {"missing model", {"-L", "lib", "work/none.ldr"}, 1,
-       "kelvanor-cli: work/none.ldr: No such file or directory\n"},
+      {"missing model", {"-L", "lib", "work/none.ldr"}, 1, "kelvanor-cli: work/none.ldr: No such file or directory\n"},
       {"model is a folder", {"-L", "lib", "folder.ldr"}, 1, "kelvanor-cli: folder.ldr: Is a directory\n"},
-      {"report folder missing", {"-L", "lib", "-o", "nowhere/r.txt", "work/house.ldr"}, 1,
+      {"report folder missing",
+       {"-L", "lib", "-o", "nowhere/r.txt", "work/house.ldr"},
+       1,
        "kelvanor-cli: nowhere/r.txt: No such file or directory\n"},
       {"no model", {"-L", "lib"}, 2, "MODEL is required"},
       {"unknown option", {"--colour", "work/house.ldr"}, 2, "The following argument was not expected: --colour"},
@@ -176,10 +179,10 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
 // On a terminal, one progress line on standard error, cleared at the end.
 TEST_F(CliTest, ProgressLineOnATerminal) {
   auto on_terminal = [&](const std::string& options) {
-    return testing::RunProgram("/usr/bin/script",
-                               {"-qefc", std::string(KELVANOR_CLI) + " -L lib -o out.txt " + options + " work/house.ldr",
-                                "/dev/null"},
-                               {{"LDRAWDIR", std::nullopt}}, dir.path());
+    return testing::RunProgram(
+        "/usr/bin/script",
+        {"-qefc", std::string(KELVANOR_CLI) + " -L lib -o out.txt " + options + " work/house.ldr", "/dev/null"},
+        {{"LDRAWDIR", std::nullopt}}, dir.path());
   };
   const ProgramResult shown = on_terminal("");
   EXPECT_EQ(shown.status, 0);

@@ -30,14 +30,13 @@ std::string CsvField(std::string_view s) {
 std::string FormatCsv(const std::vector<PartRecord>& parts) {
   std::string out = "part,description,bfc,count\r\n";
   for (const PartRecord* p : ByPartNumber(parts)) {
-    out += CsvField(StripExtension(p->file_name)) + "," + CsvField(p->description) + "," +
-           (p->bfc ? "Yes" : "No") + "," + std::to_string(p->count) + "\r\n";
+    out += CsvField(StripExtension(p->file_name)) + "," + CsvField(p->description) + "," + (p->bfc ? "Yes" : "No") +
+           "," + std::to_string(p->count) + "\r\n";
   }
   return out;
 }
 
-std::string FormatJson(const std::string& model_path, const std::vector<PartRecord>& parts,
-                       std::int64_t total_parts) {
+std::string FormatJson(const std::string& model_path, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const PartRecord* p : ByPartNumber(parts)) {
     list.push_back({{"part", std::string(StripExtension(p->file_name))},

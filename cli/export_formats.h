@@ -14,7 +14,6 @@ std::string FormatCsv(const std::vector<PartRecord>& parts);
 
 /// The parts as one JSON object {"model", "total", "parts": [...]} with
 /// part, file, description, bfc and count per part, in part-number order.
-std::string FormatJson(const std::string& model_path, const std::vector<PartRecord>& parts,
-                       std::int64_t total_parts);
+std::string FormatJson(const std::string& model_path, const std::vector<PartRecord>& parts, std::int64_t total_parts);
 
 }  // namespace kelvanor

@@ -1,10 +1,9 @@
 // kelvanor-cli on hostile files, awkward paths and failing disks.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -51,8 +50,8 @@ TEST_F(HostileInputTest, GarbageHugeLinesAndEmptyLinesAreScannedInBoundedMemory)
     garbage.push_back(static_cast<char>(x >> 24));  // NUL bytes, invalid UTF-8, stray line ends
   }
   dir.Write("m/garbage.ldr", garbage + "\n" + Ref("3001.dat") + "\n");
-  dir.Write("m/long.ldr", Ref(std::string(50 << 20, 'x')) + "\r\n" + std::string(50 << 20, '\xE9') + "\n" +
-                              Ref("3001.dat") + "\n");
+  dir.Write("m/long.ldr",
+            Ref(std::string(50 << 20, 'x')) + "\r\n" + std::string(50 << 20, '\xE9') + "\n" + Ref("3001.dat") + "\n");
   dir.Write("m/empty.ldr", std::string(2000000, '\n') + Ref("3003.dat") + "\n");
   dir.Write("lib/parts/junk.dat", garbage);
   dir.Write("m/main.ldr", CrLf({"0 Hostile", Ref("garbage.ldr"), Ref("long.ldr"), Ref("empty.ldr"), Ref("junk.dat")}));
@@ -81,7 +80,8 @@ TEST_F(HostileInputTest, UnusableLibraryFilesCountAsAbsent) {
   // A library folder that is not there: nothing resolves, the run still ends well.
   dir.Write("m/sub.ldr", CrLf({Ref("3001.dat")}));
   dir.Write("m/top.ldr", CrLf({Ref("sub.ldr")}));
-  const ProgramResult none = testing::RunProgram(KELVANOR_CLI, {"-L", dir.path() + "nowhere", dir.path() + "m/top.ldr"});
+  const ProgramResult none =
+      testing::RunProgram(KELVANOR_CLI, {"-L", dir.path() + "nowhere", dir.path() + "m/top.ldr"});
   EXPECT_EQ(none.status, 0);
   EXPECT_NE(none.out.find("\r\nTotal parts: 0\r\n"), std::string::npos);
 }
@@ -110,9 +110,9 @@ TEST_F(HostileInputTest, WriteFailingMidwayKeepsTheOldReport) {
   for (const auto& l : lines) model += l + "\r\n";
   dir.Write("m/big.ldr", model);
   dir.Write("out/report.txt", "old report");
-  const ProgramResult r = testing::RunProgram(
-      "/usr/bin/prlimit", {"--fsize=4096", KELVANOR_CLI, "-L", dir.path() + "lib", "-o", dir.path() + "out/report.txt",
-                           dir.path() + "m/big.ldr"});
+  const ProgramResult r =
+      testing::RunProgram("/usr/bin/prlimit", {"--fsize=4096", KELVANOR_CLI, "-L", dir.path() + "lib", "-o",
+                                               dir.path() + "out/report.txt", dir.path() + "m/big.ldr"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kelvanor-cli: " + dir.path() + "out/report.txt: File too large\n");
   EXPECT_EQ(dir.Read("out/report.txt"), "old report");
@@ -123,7 +123,8 @@ TEST_F(HostileInputTest, WriteFailingMidwayKeepsTheOldReport) {
 TEST_F(HostileInputTest, KilledWhileWritingLeavesNoMix) {
   std::string model;
   for (int i = 0; i < 3000; ++i) {
-    dir.Write("lib/parts/q" + std::to_string(i) + ".dat", CrLf({"0 A part with a rather long description " + std::to_string(i)}));
+    dir.Write("lib/parts/q" + std::to_string(i) + ".dat",
+              CrLf({"0 A part with a rather long description " + std::to_string(i)}));
     model += Ref("q" + std::to_string(i) + ".dat") + "\r\n";
   }
   dir.Write("m/big.ldr", model);

@@ -3,8 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
   // with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  CLI::App app{"Writes the parts list of an LDraw model: every part it and its sub-models use,\n"
-               "counted, described and sorted by name, by part number and by count.",
-               "kelvanor-cli"};
+  CLI::App app{
+      "Writes the parts list of an LDraw model: every part it and its sub-models use,\n"
+      "counted, described and sorted by name, by part number and by count.",
+      "kelvanor-cli"};
   std::string library, output, format = "text", model;
   bool quiet = false;
-  app.add_option("-L,--library", library,
-                 "LDraw library folder (default: $LDRAWDIR, else BaseDirectory in ldraw.ini)")
+  app.add_option("-L,--library", library, "LDraw library folder (default: $LDRAWDIR, else BaseDirectory in ldraw.ini)")
       ->type_name("DIR");
   app.add_option("-o,--output", output, "Write the report to FILE instead of standard output")->type_name("FILE");
   app.add_option("-f,--format", format, "Report format: text (default), csv or json")
@@ -67,9 +67,10 @@ int main(int argc, char** argv) {
 
   const auto root = CliLibraryRoot(library.empty() ? std::nullopt : std::optional<std::string>(library));
   if (!root) {
-    return Fail("no LDraw library folder: give --library DIR, set LDRAWDIR, or set BaseDirectory in section [LDraw] of " +
-                    LDrawIniPath(),
-                kExitUsage);
+    return Fail(
+        "no LDraw library folder: give --library DIR, set LDRAWDIR, or set BaseDirectory in section [LDraw] of " +
+            LDrawIniPath(),
+        kExitUsage);
   }
   if (auto error = CannotRead(model)) return Fail(*error, kExitFailure);
 

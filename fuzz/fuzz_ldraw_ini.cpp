@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
          before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
     ++suffix;
-  if (before.substr(prefix, before.size() - prefix - suffix).find_first_of("\r\n") != std::string::npos)
-    std::abort();
+  if (before.substr(prefix, before.size() - prefix - suffix).find_first_of("\r\n") != std::string::npos) std::abort();
   return 0;
 }

@@ -23,7 +23,8 @@ inline const std::string& Folder() {
 inline std::string WriteFile(const std::string& relative, std::string_view bytes) {
   const std::string path = Folder() + relative;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

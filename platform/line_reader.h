@@ -46,7 +46,7 @@ class LineReader {
   bool at_start_ = true;
   bool skip_lf_ = false;    // the previous line ended in CR; a following LF belongs to it
   bool skip_rest_ = false;  // the line before was cut: skip to its end
-  std::string decoded_;   // a line that was not plain ASCII, decoded
+  std::string decoded_;     // a line that was not plain ASCII, decoded
 };
 
 }  // namespace kelvanor

@@ -32,8 +32,16 @@ TEST(LineReader, SplitsAtEveryKindOfLineEnd) {
       {"no final end", "a\nb", {"a", "b"}},
       {"empty lines", "\r\n\n\r\r\n", {"", "", "", ""}},
       {"empty file", "", {}},
-      {"byte order mark", "\xEF\xBB\xBF" "1 16 a.dat\r\n", {"1 16 a.dat"}},
-      {"mark only at the start", "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "1 16 a.dat\r\n",
+       {"1 16 a.dat"}},
+      {"mark only at the start",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
       {"windows-1252", "0 Caf\xE9\r\n", {"0 Café"}},
   };
   testing::TempDir dir;

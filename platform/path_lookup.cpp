@@ -43,9 +43,12 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     Kind kind = Kind::kUnknown;  // links and unknown types are looked at when needed
-    if (e->d_type == DT_REG) kind = Kind::kFile;
-    else if (e->d_type == DT_DIR) kind = Kind::kFolder;
-    else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) kind = Kind::kOther;
+    if (e->d_type == DT_REG)
+      kind = Kind::kFile;
+    else if (e->d_type == DT_DIR)
+      kind = Kind::kFolder;
+    else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+      kind = Kind::kOther;
     listing.kinds.emplace(name, kind);
     names.push_back(std::move(name));
   }

@@ -1,8 +1,8 @@
 #include "profile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "safe_file.h"
@@ -140,8 +140,7 @@ std::string ReadString(const std::string& file, std::string_view section, std::s
 
 std::optional<std::string> WriteString(const std::string& file, std::string_view section, std::string_view key,
                                        std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos)
-    return file + ": the value holds a line break";
+  if (value.find_first_of("\r\n") != std::string_view::npos) return file + ": the value holds a line break";
   const auto existing = ReadBytes(file);
   if (!existing && errno != ENOENT) return file + ": " + std::strerror(errno);
   const std::string data = existing.value_or("");

@@ -11,12 +11,12 @@ TEST(DecodeFileText, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
     std::string_view utf8;
   } cases[] = {
       {"Brick 2 x 4", "Brick 2 x 4"},
-      {"Caf\xC3\xA9", "Café"},                  // valid UTF-8 stays
-      {"Caf\xE9", "Café"},                      // Latin-1 byte
-      {"\x80 \x93quoted\x94", "€ “quoted”"},    // Windows-1252 upper half
-      {"\xC3", "Ã"},                            // truncated sequence
-      {"\xE0\x80\x80", "à€€"},                  // overlong form is not UTF-8
-      {"\xED\xA0\x80", "í\xC2\xA0€"},           // a surrogate is not UTF-8 either
+      {"Caf\xC3\xA9", "Café"},                   // valid UTF-8 stays
+      {"Caf\xE9", "Café"},                       // Latin-1 byte
+      {"\x80 \x93quoted\x94", "€ “quoted”"},     // Windows-1252 upper half
+      {"\xC3", "Ã"},                             // truncated sequence
+      {"\xE0\x80\x80", "à€€"},                   // overlong form is not UTF-8
+      {"\xED\xA0\x80", "í\xC2\xA0€"},            // a surrogate is not UTF-8 either
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four-byte sequence
       {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
   };

@@ -1,8 +1,7 @@
 #include "viewer.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,8 +16,9 @@ namespace {
 TEST(StartViewer, PassesThePathAsOneArgumentWithoutAShell) {
   testing::TempDir dir;
   const std::string record = dir.path() + "arguments";
-  const std::string script = dir.Write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                                           record + ".tmp'\nmv '" + record + ".tmp' '" + record + "'\n");
+  const std::string script =
+      dir.Write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
+                                    ".tmp'\nmv '" + record + ".tmp' '" + record + "'\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
   const std::string old_path = std::getenv("PATH");
   ::setenv("PATH", (dir.path() + "bin:" + old_path).c_str(), 1);

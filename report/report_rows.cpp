@@ -53,8 +53,9 @@ std::vector<ReportRow> SortedRows(const std::vector<PartRecord>& parts, ReportRo
   std::vector<std::uint32_t> order(rows.size());
   for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
   PivotSource random;
-  QuickSort(order, 0, static_cast<std::ptrdiff_t>(order.size()) - 1,
-            [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].text < rows[b].text; }, random);
+  QuickSort(
+      order, 0, static_cast<std::ptrdiff_t>(order.size()) - 1,
+      [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].text < rows[b].text; }, random);
   std::vector<ReportRow> sorted;
   sorted.reserve(rows.size());
   for (const std::uint32_t k : order) sorted.push_back(std::move(rows[k]));

@@ -18,29 +18,30 @@ TEST(ReportRows, RowTextsJoinTheFieldsInSectionOrder) {
 std::vector<std::string> Order(const std::vector<PartRecord>& parts, ReportRow (*make)(const PartRecord&),
                                int description, int part_number) {
   std::vector<std::string> out;
-  for (const auto& row : SortedRows(parts, make)) out.push_back(std::string(row.field(description)) + "|" + std::string(row.field(part_number)));
+  for (const auto& row : SortedRows(parts, make))
+    out.push_back(std::string(row.field(description)) + "|" + std::string(row.field(part_number)));
   return out;
 }
 
 TEST(ReportRows, OrdersBySeparatorAndThenTheNextFields) {
   using V = std::vector<std::string>;
   const std::vector<PartRecord> parts = {
-      {"Brick 2 x 4", true, "3001.dat", 12},          {"Brick 2 x 4 with Pattern", false, "3001p11.dat", 3},
-      {"Brick 2 x 4", true, "30.dat", 100},           {"Plate", false, "3024.dat", 3},
-      {"Plate", true, "3023.dat", 3},                 {"brick", true, "b.dat", 12},
+      {"Brick 2 x 4", true, "3001.dat", 12}, {"Brick 2 x 4 with Pattern", false, "3001p11.dat", 3},
+      {"Brick 2 x 4", true, "30.dat", 100},  {"Plate", false, "3024.dat", 3},
+      {"Plate", true, "3023.dat", 3},        {"brick", true, "b.dat", 12},
   };
   EXPECT_EQ(Order(parts, NameRow, 0, 2), (V{"Brick 2 x 4 with Pattern|3001p11", "Brick 2 x 4|3001", "Brick 2 x 4|30",
                                             "Plate|3024", "Plate|3023", "brick|b"}));
-  EXPECT_EQ(Order(parts, PartNumberRow, 1, 0), (V{"Brick 2 x 4 with Pattern|3001p11", "Brick 2 x 4|3001",
-                                                  "Plate|3023", "Plate|3024", "Brick 2 x 4|30", "brick|b"}));
+  EXPECT_EQ(Order(parts, PartNumberRow, 1, 0), (V{"Brick 2 x 4 with Pattern|3001p11", "Brick 2 x 4|3001", "Plate|3023",
+                                                  "Plate|3024", "Brick 2 x 4|30", "brick|b"}));
   // Counts 3, 12, 100; equal counts by description, then BFC ("No " first), then part number.
   EXPECT_EQ(Order(parts, CountRow, 1, 3), (V{"Brick 2 x 4 with Pattern|3001p11", "Plate|3024", "Plate|3023",
-                                       "Brick 2 x 4|3001", "brick|b", "Brick 2 x 4|30"}));
+                                             "Brick 2 x 4|3001", "brick|b", "Brick 2 x 4|30"}));
 }
 
 TEST(ReportRows, CharactersAboveTheSeparatorSortAfterTheFieldAlone) {
-  const std::vector<PartRecord> parts = {{"Sign€", true, "a.dat", 1}, {"Sign", true, "b.dat", 1},
-                                         {"Signé", true, "c.dat", 1}};
+  const std::vector<PartRecord> parts = {
+      {"Sign€", true, "a.dat", 1}, {"Sign", true, "b.dat", 1}, {"Signé", true, "c.dat", 1}};
   std::vector<std::string> order;
   for (const auto& row : SortedRows(parts, NameRow)) order.emplace_back(row.field(0));
   EXPECT_EQ(order, (std::vector<std::string>{"Signé", "Sign", "Sign€"}));
@@ -48,7 +49,8 @@ TEST(ReportRows, CharactersAboveTheSeparatorSortAfterTheFieldAlone) {
 
 TEST(ReportRows, SortsMoreThan32767Parts) {
   std::vector<PartRecord> parts;
-  for (int i = 40000; i > 0; --i) parts.push_back({"d" + std::to_string(i % 977), true, std::to_string(i) + ".dat", i % 13 + 1});
+  for (int i = 40000; i > 0; --i)
+    parts.push_back({"d" + std::to_string(i % 977), true, std::to_string(i) + ".dat", i % 13 + 1});
   for (auto make : {NameRow, PartNumberRow, CountRow}) {
     const auto rows = SortedRows(parts, make);
     ASSERT_EQ(rows.size(), parts.size());

@@ -46,8 +46,7 @@ ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts) {
   return {Width(description, 9), Width(part_number, 6), Width(count, 7)};
 }
 
-std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts,
-                         std::int64_t total_parts) {
+std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
   const ColumnWidths w = ComputeWidths(parts);
   const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
   ReportText out;

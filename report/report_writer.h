@@ -27,7 +27,6 @@ ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts);
 
 /// The whole report text: header, total, and the parts sorted by name, by
 /// part number and by count, every line ended by CR LF.
-std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts,
-                         std::int64_t total_parts);
+std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts);
 
 }  // namespace kelvanor

@@ -84,8 +84,8 @@ TEST(ReportWriter, WidthsFollowTheLongestTextAndTheHeadings) {
     std::int64_t count;
     ColumnWidths widths;
   } cases[] = {
-      {3, 1, 1, {12, 9, 10}},      {9, 6, 999999, {12, 9, 10}},    {10, 7, 1000000, {13, 10, 10}},
-      {24, 7, 12, {27, 10, 10}},   {0, 0, 0, {12, 9, 10}},         {8, 5, 10000000, {12, 9, 11}},
+      {3, 1, 1, {12, 9, 10}},    {9, 6, 999999, {12, 9, 10}}, {10, 7, 1000000, {13, 10, 10}},
+      {24, 7, 12, {27, 10, 10}}, {0, 0, 0, {12, 9, 10}},      {8, 5, 10000000, {12, 9, 11}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description_length);

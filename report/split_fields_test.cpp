@@ -16,7 +16,7 @@ TEST(SplitFields, SplitsAtDelimitersOutsideQuotes) {
       {"Aÿ", "ÿ", "", {"A", ""}},
       {"Brick 2 x 4ÿYesÿ3001ÿ12", "ÿ", "", {"Brick 2 x 4", "Yes", "3001", "12"}},
       {"a,#b,c#,d", ",", "#", {"a", "#b,c#", "d"}},
-      {"a,#b,c", ",", "#", {"a", "#b,c"}},     // an open quote runs to the end
+      {"a,#b,c", ",", "#", {"a", "#b,c"}},      // an open quote runs to the end
       {"#a,b#c,d", ",", "#", {"#a,b#c", "d"}},  // quotes toggle anywhere in a field
       {"a,b", "", "", {"a,b"}},                 // an empty delimiter never splits
       {"é,é", ",", "é", {"é,é"}},               // multi-byte quote character

@@ -29,8 +29,8 @@ class TokenTable {
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
   void Grow();
 
-  std::string chars_;                        // every token's text, one after another
-  std::vector<std::uint32_t> starts_{0};     // where token k starts in chars_; one more at the end
+  std::string chars_;                     // every token's text, one after another
+  std::vector<std::uint32_t> starts_{0};  // where token k starts in chars_; one more at the end
   std::vector<Slot> slots_ = std::vector<Slot>(1024);
 };
 

@@ -56,7 +56,8 @@ std::size_t BitCount(std::uint64_t x) {
 // Bit k set when byte k of the 16 at p is a space or a tab.
 std::uint64_t BlankBits(const char* p) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
+  const __m128i hit =
+      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
   return static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
 }
 
@@ -82,7 +83,7 @@ std::string_view ShortLineToken(std::string_view line, std::size_t end) {
   const std::uint64_t starts = ~blank & ((blank << 1) | 1);
   if (starts == 0) return {};
   std::size_t first = 63 - static_cast<std::size_t>(std::countl_zero(starts));  // the last field
-  if (BitCount(starts) > kFieldsBeforeName + 1) {  // a name with blanks in it
+  if (BitCount(starts) > kFieldsBeforeName + 1) {                               // a name with blanks in it
     std::uint64_t after = starts;
     for (std::size_t skipped = 0; skipped < kFieldsBeforeName; ++skipped) after &= after - 1;
     first = static_cast<std::size_t>(std::countr_zero(after));

@@ -71,7 +71,9 @@ TEST(ModelLine, TokenIsTheSameForEveryLineLength) {
     for (int width = 1; width <= 5; ++width) {
       for (const char* gap : {" ", "\t", "  \t "}) {
         std::string line;
-        for (int f = 0; f < fields; ++f) line += (f ? gap : "") + std::string(static_cast<std::size_t>(width), f == 0 ? '1' : static_cast<char>('a' + f % 26));
+        for (int f = 0; f < fields; ++f)
+          line += (f ? gap : "") +
+                  std::string(static_cast<std::size_t>(width), f == 0 ? '1' : static_cast<char>('a' + f % 26));
         for (const char* tail : {"", " ", "\t \t"}) {
           const std::string full = line + tail;
           SCOPED_TRACE(full);

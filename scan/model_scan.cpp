@@ -20,12 +20,8 @@ std::string EmbeddedKey(std::string_view name) {
 }  // namespace
 
 ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer)
-    : places_{{library_root + "models/", true},
-              {library_root + "parts/", false},
-              {library_root + "parts/s/", false},
-              {library_root + "p/", false},
-              {library_root + "p/48/", false},
-              {std::move(model_dir), true}},
+    : places_{{library_root + "models/", true}, {library_root + "parts/", false}, {library_root + "parts/s/", false},
+              {library_root + "p/", false},     {library_root + "p/48/", false},  {std::move(model_dir), true}},
       observer_(observer) {}
 
 bool ModelScan::Run(const std::string& main_model) {
@@ -154,9 +150,9 @@ void ModelScan::AddPart(Target& target, std::string_view name) {
     } else {
       const PartHeader& header = *target.header;
       // Another name may have led to the same file first.
-      std::string description =
-          header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
-      target.part = static_cast<std::uint32_t>(table_.AddNew({std::move(description), header.bfc, std::string(name), 1}));
+      std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
+      target.part =
+          static_cast<std::uint32_t>(table_.AddNew({std::move(description), header.bfc, std::string(name), 1}));
       return;
     }
   }

@@ -64,9 +64,9 @@ class ModelScan {
   /// What a reference token leads to, worked out once.
   struct Target {
     enum class Kind { kUnknown, kNowhere, kSubModelFile, kPart } kind = Kind::kUnknown;
-    const PartHeader* header = nullptr;          ///< the part file's header
-    std::uint32_t file = kNone;                  ///< the sub-model file
-    std::uint32_t part = kNone;                  ///< the part's table entry, once it has one
+    const PartHeader* header = nullptr;                  ///< the part file's header
+    std::uint32_t file = kNone;                          ///< the sub-model file
+    std::uint32_t part = kNone;                          ///< the part's table entry, once it has one
     std::uint64_t embedded_checked = ~std::uint64_t{0};  ///< embedded-table version last looked at
     std::optional<Model> embedded;
   };
@@ -91,10 +91,10 @@ class ModelScan {
   std::unordered_map<std::string, std::optional<PartHeader>> headers_;  ///< by part file path
   std::unordered_map<std::string, bool> readable_;                      ///< by sub-model file path
   TokenTable tokens_;
-  std::vector<Target> targets_;  ///< by token
-  std::deque<DiskFile> files_;   ///< stable while sections are being read
+  std::vector<Target> targets_;                                                ///< by token
+  std::deque<DiskFile> files_;                                                 ///< stable while sections are being read
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> file_ids_;  ///< by device and inode
-  std::unordered_map<std::string, Model> embedded_;  ///< by lower-cased name with "/" for "\"
+  std::unordered_map<std::string, Model> embedded_;                            ///< by lower-cased name with "/" for "\"
   std::uint64_t embedded_version_ = 0;
   std::vector<Queued> queue_;
   PartTable table_;

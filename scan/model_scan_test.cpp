@@ -45,8 +45,7 @@ class ScanTest : public ::testing::Test {
   // "name xcount" for every entry, in table order.
   std::string Table() const {
     std::string out;
-    for (const auto& p : scan->parts())
-      out += (out.empty() ? "" : ", ") + p.file_name + " x" + std::to_string(p.count);
+    for (const auto& p : scan->parts()) out += (out.empty() ? "" : ", ") + p.file_name + " x" + std::to_string(p.count);
     return out;
   }
   std::vector<std::string> QueueNames() const {
@@ -118,9 +117,9 @@ TEST_F(ScanTest, SubModelsAreReadAfterTheirFileOncePerReference) {
   Model("axle.ldr", Lf({Ref("wheel.ldr"), Ref("wheel.ldr"), Ref("3004.dat")}));
   Model("main.ldr", CrLf({"0 Car", Ref("axle.ldr"), Ref("3001.dat"), Ref("axle.ldr")}));
   ASSERT_TRUE(Scan());
-  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"models/main.ldr", "models/axle.ldr", "models/axle.ldr",
-                                                    "models/wheel.ldr", "models/wheel.ldr", "models/wheel.ldr",
-                                                    "models/wheel.ldr"}));
+  EXPECT_EQ(QueueNames(),
+            (std::vector<std::string>{"models/main.ldr", "models/axle.ldr", "models/axle.ldr", "models/wheel.ldr",
+                                      "models/wheel.ldr", "models/wheel.ldr", "models/wheel.ldr"}));
   // 3001 is met in main.ldr before the sub-models are read.
   EXPECT_EQ(Table(), "3001.dat x1, 3004.dat x2, 3003.dat x4");
   EXPECT_EQ(scan->total_parts(), 7);

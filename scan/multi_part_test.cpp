@@ -57,16 +57,16 @@ TEST_F(MultiPartTest, CountsFollowUseNotText) {
 
 TEST_F(MultiPartTest, NestedSubModelsAndTextBeforeTheFirstFile) {
   dir.Write("models/house.ldr",
-            CrLf({"0 Some editors write text first", Ref("3005.dat"), "0 FILE house.ldr", "0 House",
-                  Ref("floor.ldr"), Ref("floor.ldr"), "0 FILE floor.ldr", Ref("wall.ldr"), Ref("wall.ldr"),
-                  Ref("3024.dat"), "0 FILE wall.ldr", Ref("3001.dat"), Ref("3004.dat")}));
+            CrLf({"0 Some editors write text first", Ref("3005.dat"), "0 FILE house.ldr", "0 House", Ref("floor.ldr"),
+                  Ref("floor.ldr"), "0 FILE floor.ldr", Ref("wall.ldr"), Ref("wall.ldr"), Ref("3024.dat"),
+                  "0 FILE wall.ldr", Ref("3001.dat"), Ref("3004.dat")}));
   EXPECT_EQ(Scan("house.ldr"), "3024.dat x2, 3001.dat x4, 3004.dat x4");
   EXPECT_EQ(observer.names, Names{"House"});
 }
 
 TEST_F(MultiPartTest, EmbeddedFilesShadowLibraryFiles) {
   dir.Write("models/m.mpd", CrLf({"0 FILE m.ldr", Ref("3001.dat"), Ref("s\\3001.DAT"), "0 FILE S/3001.dat",
-                                   "0 My own brick", Ref("3003.dat"), Ref("3003.dat")}));
+                                  "0 My own brick", Ref("3003.dat"), Ref("3003.dat")}));
   EXPECT_EQ(Scan("m.mpd"), "3001.dat x1, 3003.dat x2");
 
   dir.Write("models/n.mpd", CrLf({"0 FILE n.ldr", Ref("3001.dat"), "0 FILE 3001.dat", Ref("3004.dat")}));
@@ -83,9 +83,9 @@ TEST_F(MultiPartTest, CyclesBetweenEmbeddedFilesEnd) {
 
 TEST_F(MultiPartTest, MultiPartSubModelFileOfAPlainModel) {
   dir.Write("models/engine.mpd", CrLf({"0 FILE engine.ldr", "0 Engine", Ref("piston.ldr"), Ref("piston.ldr"),
-                                        "0 FILE piston.ldr", Ref("3005.dat")}));
+                                       "0 FILE piston.ldr", Ref("3005.dat")}));
   dir.Write("models/main.ldr", CrLf({"0 Truck", Ref("engine.mpd"), Ref("3001.dat"), Ref("piston.ldr"),
-                                      Ref("engine.mpd"), Ref("piston.ldr")}));
+                                     Ref("engine.mpd"), Ref("piston.ldr")}));
   // Before engine.mpd is read nothing names piston.ldr, so the first reference
   // to it in main.ldr resolves nowhere; so does the second, in the same file.
   EXPECT_EQ(Scan("main.ldr"), "3001.dat x1, 3005.dat x4");
@@ -100,8 +100,8 @@ TEST_F(MultiPartTest, MultiPartFileInAPartsFolderIsAPart) {
 }
 
 TEST_F(MultiPartTest, FirstDefinitionOfANameWins) {
-  dir.Write("models/m.mpd",
-            CrLf({"0 FILE m.ldr", Ref("sub.ldr"), "0 FILE sub.ldr", Ref("3001.dat"), "0 FILE SUB.LDR", Ref("3003.dat")}));
+  dir.Write("models/m.mpd", CrLf({"0 FILE m.ldr", Ref("sub.ldr"), "0 FILE sub.ldr", Ref("3001.dat"), "0 FILE SUB.LDR",
+                                  Ref("3003.dat")}));
   EXPECT_EQ(Scan("m.mpd"), "3001.dat x1");
 }
 

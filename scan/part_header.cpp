@@ -26,8 +26,7 @@ bool ScanForBfc(LineReader& reader) {
   std::string_view line;
   while (reader.ReadLine(line)) {
     const std::string_view trimmed = text::TrimLeftSpaces(line);
-    if (StartsWithBfc(trimmed))
-      return text::ToUpper(trimmed).find("NOCERTIFY") == std::string::npos;
+    if (StartsWithBfc(trimmed)) return text::ToUpper(trimmed).find("NOCERTIFY") == std::string::npos;
     if (!trimmed.empty() && trimmed.front() != '0') return false;
   }
   return false;  // the file ended first

@@ -35,7 +35,8 @@ TEST(PartHeader, DescriptionAndBfcFromTheHeader) {
       {"exactly zero", CrLf({"0", "0 BFC CERTIFY"}), "", false},
       {"zero and a space", CrLf({"0 ", "0 BFC CERTIFY"}), "", true},
       {"empty file", "", "", false},
-      {"utf-8 description", CrLf({"0 Brick  1 x  4 with \"Café\" Pattern"}), "Brick  1 x  4 with \"Café\" Pattern", false},
+      {"utf-8 description", CrLf({"0 Brick  1 x  4 with \"Café\" Pattern"}), "Brick  1 x  4 with \"Café\" Pattern",
+       false},
       {"windows-1252 description", CrLf({"0 Caf\xE9 Sign"}), "Café Sign", false},
       {"lf lines", testing::Lf({"0 Plate", "0 BFC CERTIFY"}), "Plate", true},
   };

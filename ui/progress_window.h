@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QWidget>
 #include <chrono>
 #include <cstdint>
-#include <QWidget>
 
 #include "run_sequence.h"
 

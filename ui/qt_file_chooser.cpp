@@ -42,8 +42,7 @@ bool QtFileChooser::Show(bool save, OpenFileNameRecord& record) {
   } else if (multi) {
     dialog.setFileMode(QFileDialog::ExistingFiles);
   } else {
-    dialog.setFileMode(record.Flags & CommonDialog::kFileMustExist ? QFileDialog::ExistingFile
-                                                                   : QFileDialog::AnyFile);
+    dialog.setFileMode(record.Flags & CommonDialog::kFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
   if (!(record.Flags & CommonDialog::kOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QString folder = QString::fromStdString(StripNull(record.lpstrInitialDir));

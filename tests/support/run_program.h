@@ -9,9 +9,9 @@ namespace kelvanor::testing {
 
 /// What a finished program left behind.
 struct ProgramResult {
-  int status = -1;  ///< exit status, or -1 when it did not exit normally
-  std::string out;  ///< standard output
-  std::string err;  ///< standard error
+  int status = -1;       ///< exit status, or -1 when it did not exit normally
+  std::string out;       ///< standard output
+  std::string err;       ///< standard error
   long max_rss_kib = 0;  ///< its peak memory
 };
 
