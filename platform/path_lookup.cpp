@@ -38,7 +38,6 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
     return listing;
   }
   listing.state = Listing::State::kListed;
-  std::vector<std::string> names;
   while (const dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -49,12 +48,12 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
       kind = Kind::kFolder;
     else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
       kind = Kind::kOther;
-    listing.kinds.emplace(name, kind);
-    names.push_back(std::move(name));
+    // Of names that differ only in letter case, the smallest stands for them.
+    auto [spelling, added] = listing.by_lower_name.try_emplace(text::ToLower(text::DecodeFileText(name)), name);
+    if (!added && name < spelling->second) spelling->second = name;
+    listing.kinds.emplace(std::move(name), kind);
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end());
-  for (auto& name : names) listing.by_lower_name.try_emplace(text::ToLower(text::DecodeFileText(name)), name);
   return listing;
 }
 
@@ -67,8 +66,11 @@ const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
   if (!inserted) return it->second;
   Folder& found = it->second;
   std::string path = CandidatePath(folder, "");
-  // The folder's own components are matched like a token's, once.
-  const auto resolved = path.empty() ? std::optional<std::string>("") : Walk(path.front() == '/' ? "/" : "", path);
+  // A folder spelled as on disk needs no listing of the folders above it;
+  // otherwise its components are matched like a token's, once.
+  struct stat st {};
+  const bool exact = path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  const auto resolved = exact ? std::optional<std::string>(path) : Walk(path.front() == '/' ? "/" : "", path);
   if (!resolved) {
     found.missing = true;
     return found;

@@ -17,13 +17,14 @@ std::size_t Width(std::size_t longest, std::size_t heading) { return std::max(lo
 class ReportText {
  public:
   void Line(std::string_view s = {}) { out_.append(s).append("\r\n"); }
-  // A field followed by fill up to width characters.
-  ReportText& Field(std::string_view s, std::size_t width, char fill) {
+  // A field followed by fill up to width characters; length is its own
+  // length in characters when known.
+  ReportText& Field(std::string_view s, std::size_t width, char fill, std::size_t length) {
     out_.append(s);
-    const std::size_t length = text::Length(s);
     if (length < width) out_.append(width - length, fill);
     return *this;
   }
+  ReportText& Field(std::string_view s, std::size_t width, char fill) { return Field(s, width, fill, text::Length(s)); }
   ReportText& Last(std::string_view s) {
     out_.append(s).append("\r\n");
     return *this;
@@ -48,6 +49,13 @@ ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts) {
 
 std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
   const ColumnWidths w = ComputeWidths(parts);
+  // Each part's texts are measured once, not once for every section.
+  std::vector<std::size_t> description_length(parts.size()), part_number_length(parts.size());
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    description_length[k] = text::Length(parts[k].description);
+    part_number_length[k] = text::Length(StripExtension(parts[k].file_name));
+  }
+  constexpr std::size_t kBfcLength = 3;
   const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
   ReportText out;
   out.Line("Parts list for LDraw file " + header.model_path);
@@ -64,8 +72,9 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("Part #", w.part_number, ' ').Last("# Parts");
   out.Line(rule);
   for (const auto& row : SortedRows(parts, NameRow)) {
-    out.Field(row.field(0), w.description, '.').Field(row.field(1), kBfcWidth, '.');
-    out.Field(row.field(2), w.part_number, '.').Last(row.field(3));
+    out.Field(row.field(0), w.description, '.', description_length[row.part]);
+    out.Field(row.field(1), kBfcWidth, '.', kBfcLength);
+    out.Field(row.field(2), w.part_number, '.', part_number_length[row.part]).Last(row.field(3));
   }
   out.Line();
   out.Line();
@@ -75,8 +84,9 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
   out.Line(rule);
   for (const auto& row : SortedRows(parts, PartNumberRow)) {
-    out.Field(row.field(0), w.part_number, '.').Field(row.field(1), w.description, '.');
-    out.Field(row.field(2), kBfcWidth, '.').Last(row.field(3));
+    out.Field(row.field(0), w.part_number, '.', part_number_length[row.part]);
+    out.Field(row.field(1), w.description, '.', description_length[row.part]);
+    out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
   }
   out.Line();
   out.Line();
@@ -88,8 +98,8 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   for (const auto& row : SortedRows(parts, CountRow)) {
     // The padded count is printed without its leading zeros.
     const std::string count = std::to_string(parts[row.part].count);
-    out.Field(count, w.count, '.').Field(row.field(1), w.description, '.');
-    out.Field(row.field(2), kBfcWidth, '.').Last(row.field(3));
+    out.Field(count, w.count, '.', count.size()).Field(row.field(1), w.description, '.', description_length[row.part]);
+    out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
   }
   return out.Take();
 }
