@@ -9,6 +9,7 @@
 
 #include "build_info.h"
 #include "clock.h"
+#include "text.h"
 
 namespace kelvanor {
 
@@ -33,7 +34,8 @@ std::optional<std::string> CannotRead(const std::string& path) {
 }
 
 ReportHeader MakeReportHeader(const std::string& model_path) {
-  return {model_path, LocalDateTimeText(), std::string(build::kProgramName) + " " + build::kVersion, build::kWebsite,
+  // The report is UTF-8 even when the path's bytes are not.
+  return {text::DecodeFileText(model_path), LocalDateTimeText(), std::string(build::kProgramName) + " " + build::kVersion, build::kWebsite,
           build::kEmail};
 }
 
