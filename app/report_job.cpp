@@ -35,8 +35,8 @@ std::optional<std::string> CannotRead(const std::string& path) {
 
 ReportHeader MakeReportHeader(const std::string& model_path) {
   // The report is UTF-8 even when the path's bytes are not.
-  return {text::DecodeFileText(model_path), LocalDateTimeText(), std::string(build::kProgramName) + " " + build::kVersion, build::kWebsite,
-          build::kEmail};
+  return {text::DecodeFileText(model_path), LocalDateTimeText(),
+          std::string(build::kProgramName) + " " + build::kVersion, build::kWebsite, build::kEmail};
 }
 
 std::string ReportText(const std::string& model_path, const ModelScan& scan) {

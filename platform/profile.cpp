@@ -126,15 +126,7 @@ std::string ReadString(const std::string& file, std::string_view section, std::s
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   std::string decoded = text::DecodeFileText(value);
-  if (text::Length(decoded) > kMaxValueLength) {
-    std::string cut;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < decoded.size() && chars <= kMaxValueLength; ++i) {
-      if ((static_cast<unsigned char>(decoded[i]) & 0xC0) != 0x80 && ++chars > kMaxValueLength) break;
-      cut.push_back(decoded[i]);
-    }
-    decoded = std::move(cut);
-  }
+  if (const auto beyond = text::DropChars(decoded, kMaxValueLength)) decoded.resize(decoded.size() - beyond->size());
   return decoded;
 }
 
