@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "scan_test_helpers.h"
 #include "temp_dir.h"
 
 namespace kelvanor {
@@ -42,17 +43,8 @@ class ScanTest : public ::testing::Test {
     scan = std::make_unique<ModelScan>(dir.path() + "ldraw/", dir.path() + "models/", observer);
     return scan->Run(dir.path() + "models/" + main);
   }
-  // "name xcount" for every entry, in table order.
-  std::string Table() const {
-    std::string out;
-    for (const auto& p : scan->parts()) out += (out.empty() ? "" : ", ") + p.file_name + " x" + std::to_string(p.count);
-    return out;
-  }
-  std::vector<std::string> QueueNames() const {
-    std::vector<std::string> names;
-    for (const auto& read : scan->ModelsRead()) names.push_back(read.substr(dir.path().size()));
-    return names;
-  }
+  std::string Table() const { return testing::TableText(*scan); }
+  std::vector<std::string> QueueNames() const { return testing::ModelsReadBelow(*scan, dir.path()); }
 
   testing::TempDir dir;
   RecordingObserver observer;

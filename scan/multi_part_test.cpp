@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model_scan.h"
+#include "scan_test_helpers.h"
 #include "temp_dir.h"
 
 namespace kelvanor {
@@ -28,15 +29,9 @@ class MultiPartTest : public ::testing::Test {
   std::string Scan(const std::string& main) {
     scan = std::make_unique<ModelScan>(dir.path() + "lib/", dir.path() + "models/", observer);
     EXPECT_TRUE(scan->Run(dir.path() + "models/" + main));
-    std::string out;
-    for (const auto& p : scan->parts()) out += (out.empty() ? "" : ", ") + p.file_name + " x" + std::to_string(p.count);
-    return out;
+    return testing::TableText(*scan);
   }
-  Names Read() const {
-    Names names;
-    for (const auto& r : scan->ModelsRead()) names.push_back(r.substr(dir.path().size()));
-    return names;
-  }
+  Names Read() const { return testing::ModelsReadBelow(*scan, dir.path()); }
 
   testing::TempDir dir;
   NameRecorder observer;
