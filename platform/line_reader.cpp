@@ -1,7 +1,6 @@
 #include "line_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -60,14 +59,14 @@ LineEnd FindLineEnd(const char* from, std::size_t size) {
 LineReader::LineReader(const std::string& path, std::size_t buffer_size) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
   capacity_ = buffer_size < 16 ? 16 : buffer_size;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  // A folder opens but cannot be read. Reading at once tells, without a
+  // system call to ask (thousands of part files are opened per scan).
+  if (!Fill() && read_error_ == EISDIR) {
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 LineReader::~LineReader() {
@@ -94,6 +93,7 @@ bool LineReader::Fill() {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_error_ = errno;
     eof_ = true;  // end of file and read errors both end the file
     return false;
   }

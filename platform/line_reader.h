@@ -43,6 +43,7 @@ class LineReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
+  int read_error_ = 0;
   bool at_start_ = true;
   bool skip_lf_ = false;    // the previous line ended in CR; a following LF belongs to it
   bool skip_rest_ = false;  // the line before was cut: skip to its end

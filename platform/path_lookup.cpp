@@ -48,13 +48,33 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
       kind = Kind::kFolder;
     else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
       kind = Kind::kOther;
-    // Of names that differ only in letter case, the smallest stands for them.
-    auto [spelling, added] = listing.by_lower_name.try_emplace(text::ToLower(text::DecodeFileText(name)), name);
-    if (!added && name < spelling->second) spelling->second = name;
-    listing.kinds.emplace(std::move(name), kind);
+    const std::uint32_t id = listing.lower_names.Intern(text::ToLower(text::DecodeFileText(name)));
+    if (id == listing.spellings.size()) listing.spellings.emplace_back();
+    listing.spellings[id].push_back({std::move(name), kind});
   }
   ::closedir(d);
+  // Of names that differ only in letter case, the smallest stands for them.
+  for (auto& same : listing.spellings)
+    if (same.size() > 1)
+      std::sort(same.begin(), same.end(), [](const Spelling& a, const Spelling& b) { return a.name < b.name; });
   return listing;
+}
+
+const PathLookup::Spelling* PathLookup::Match(const Listing& listing, std::string_view component) {
+  // Most names are plain ASCII, lower-cased in place here.
+  lower_.assign(component);
+  bool ascii = true;
+  for (char& c : lower_) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  if (!ascii) lower_ = text::ToLower(text::DecodeFileText(component));
+  const auto id = listing.lower_names.Find(lower_);
+  if (!id) return nullptr;
+  const std::vector<Spelling>& same = listing.spellings[*id];
+  for (const Spelling& spelling : same)
+    if (spelling.name == component) return &spelling;
+  return &same.front();
 }
 
 const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
@@ -90,19 +110,10 @@ std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::st
     // The usual case: a plain file name in a folder listed before.
     const Listing& listing = *base.listing;
     if (listing.state == Listing::State::kListed) {
-      Kind kind;
-      std::string name;
-      if (auto exact = listing.kinds.find(std::string(token)); exact != listing.kinds.end()) {
-        name = exact->first;
-        kind = exact->second;
-      } else {
-        const auto match = listing.by_lower_name.find(text::ToLower(text::DecodeFileText(token)));
-        if (match == listing.by_lower_name.end()) return std::nullopt;
-        name = match->second;
-        kind = listing.kinds.at(name);
-      }
-      std::string path = base.resolved + name;
-      if (kind == Kind::kFile || (kind == Kind::kUnknown && IsRegularFile(path))) return path;
+      const Spelling* found = Match(listing, token);
+      if (found == nullptr) return std::nullopt;
+      std::string path = base.resolved + found->name;
+      if (found->kind == Kind::kFile || (found->kind == Kind::kUnknown && IsRegularFile(path))) return path;
       return std::nullopt;
     }
   }
@@ -129,14 +140,11 @@ std::optional<std::string> PathLookup::Walk(std::string resolved, std::string_vi
       if (listing.state == Listing::State::kMissing) return std::nullopt;
       if (listing.state == Listing::State::kUnlistable) {
         resolved += component;
-      } else if (auto exact = listing.kinds.find(component); exact != listing.kinds.end()) {
-        resolved += component;
-        last = exact->second;
+      } else if (const Spelling* found = Match(listing, component)) {
+        resolved += found->name;
+        last = found->kind;
       } else {
-        const auto match = listing.by_lower_name.find(text::ToLower(text::DecodeFileText(component)));
-        if (match == listing.by_lower_name.end()) return std::nullopt;
-        resolved += match->second;
-        last = listing.kinds.at(match->second);
+        return std::nullopt;
       }
     }
     if (next < relative.size()) resolved += '/';

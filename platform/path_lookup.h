@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "string_table.h"
+
 namespace kelvanor {
 
 /// Maps the library's Windows-style candidate paths to files on this file
@@ -22,10 +24,14 @@ class PathLookup {
 
  private:
   enum class Kind : unsigned char { kFile, kFolder, kOther, kUnknown };
+  struct Spelling {
+    std::string name;
+    Kind kind;
+  };
   struct Listing {
     enum class State { kListed, kMissing, kUnlistable } state = State::kMissing;
-    std::unordered_map<std::string, Kind> kinds;                 // every entry
-    std::unordered_map<std::string, std::string> by_lower_name;  // lower-cased -> smallest spelling
+    StringTable lower_names;                       // every entry's name, lower-cased
+    std::vector<std::vector<Spelling>> spellings;  // by lower-cased name: the entries, smallest first
   };
   /// A folder as given, with the spelling found on disk.
   struct Folder {
@@ -34,6 +40,9 @@ class PathLookup {
     const Listing* listing = nullptr;
   };
   const Listing& ListingOf(const std::string& dir);
+  /// The entry named component: its exact spelling, else the smallest that
+  /// matches case-insensitively.
+  const Spelling* Match(const Listing& listing, std::string_view component);
   const Folder& FolderOf(std::string_view folder);
   /// Walks the components of relative from the resolved folder start.
   std::optional<std::string> Walk(std::string resolved, std::string_view relative);
@@ -41,6 +50,7 @@ class PathLookup {
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, Folder> folders_;
   std::vector<std::pair<std::string_view, const Folder*>> recent_folders_;
+  std::string lower_;  // the name being matched, lower-cased
 };
 
 /// Path joining with "\" taken as "/": folder followed directly by token.

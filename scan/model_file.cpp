@@ -8,74 +8,65 @@ namespace kelvanor {
 
 namespace {
 
-// Eight bytes at a time: names in references are mostly one or two words long.
-std::uint32_t Hash(std::string_view s) {
-  auto mix = [](std::uint64_t h, std::uint64_t word) {
-    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
-    return h ^ (h >> 32);
-  };
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
-  std::uint64_t word = 0;
-  if (s.size() < 8) {
-    for (const char c : s) word = (word << 8) | static_cast<unsigned char>(c);
-    return static_cast<std::uint32_t>(mix(h, word));
+// Reference names are looked up a few lines after they are read, so that the
+// table's slot for each is fetched from memory in the meantime.
+class Interner {
+ public:
+  explicit Interner(StringTable& tokens) : tokens_(tokens) {}
+
+  void Add(std::string_view token, std::vector<std::uint32_t>& into) {
+    const StringTable::Key key(token);
+    if (!key.IsShort()) {  // it views the line, which the next read replaces
+      Flush();
+      into.push_back(tokens_.Intern(key));
+      return;
+    }
+    if (pending_ == kDepth) Pop();
+    tokens_.Prefetch(key);
+    into_ = &into;
+    ring_[(first_ + pending_++) % kDepth] = key;
   }
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::memcpy(&word, s.data() + i, 8);
-    h = mix(h, word);
+
+  /// Interns what is pending; before the list it goes into changes.
+  void Flush() {
+    while (pending_ > 0) Pop();
   }
-  if (i < s.size()) {  // the last eight bytes, overlapping the word before
-    std::memcpy(&word, s.data() + s.size() - 8, 8);
-    h = mix(h, word);
+
+ private:
+  static constexpr std::size_t kDepth = 8;
+  void Pop() {
+    into_->push_back(tokens_.Intern(ring_[first_]));
+    first_ = (first_ + 1) % kDepth;
+    --pending_;
   }
-  return static_cast<std::uint32_t>(h);
-}
+
+  StringTable& tokens_;
+  std::vector<std::uint32_t>* into_ = nullptr;
+  StringTable::Key ring_[kDepth];
+  std::size_t first_ = 0;
+  std::size_t pending_ = 0;
+};
 
 }  // namespace
 
-std::uint32_t TokenTable::Intern(std::string_view token) {
-  const std::uint32_t hash = Hash(token);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.id == kEmpty) {
-      const auto id = static_cast<std::uint32_t>(size());
-      chars_.append(token);
-      starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
-      slot = {hash, id};
-      if (2 * size() > slots_.size()) Grow();
-      return id;
-    }
-    if (slot.hash == hash && Text(slot.id) == token) return slot.id;
-  }
-}
-
-void TokenTable::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.id == kEmpty) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].id != kEmpty) i = (i + 1) & mask;
-    slots_[i] = slot;
-  }
-}
-
-bool ReadModelFile(const std::string& path, TokenTable& tokens, ScanObserver& observer, ModelFile& file) {
+bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& observer, ModelFile& file) {
   file = ModelFile{};
   file.sections.emplace_back();  // the plain file, until a "0 FILE" line says otherwise
   enum class Where { kModel, kOutside, kData } where = Where::kModel;
   bool first_line_pending = true;
+  Interner interner(tokens);
   LineReader reader(path);
   std::string_view line;
   for (;;) {
     if (!observer.KeepGoing()) return false;
-    if (!reader.ReadLine(line)) return true;
+    if (!reader.ReadLine(line)) {
+      interner.Flush();
+      return true;
+    }
     std::string_view name;
     switch (ClassifyMetaLine(line, &name)) {
       case MetaLine::kFile:
+        interner.Flush();
         if (!file.multi_part) file.sections.clear();  // text before the first embedded file is no model
         file.multi_part = true;
         file.sections.push_back({std::string(name), std::nullopt, {}});
@@ -94,7 +85,7 @@ bool ReadModelFile(const std::string& path, TokenTable& tokens, ScanObserver& ob
     if (where != Where::kModel) continue;
     ModelSection& section = file.sections.back();
     if (IsReferenceLine(line)) {
-      section.references.push_back(tokens.Intern(ReferenceToken(line)));
+      interner.Add(ReferenceToken(line), section.references);
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

@@ -8,31 +8,9 @@
 
 #include "model_line.h"
 #include "scan_observer.h"
+#include "string_table.h"
 
 namespace kelvanor {
-
-/// Every distinct reference token of a scan, kept once and named by number.
-/// Looked up once for every reference line read, so it is a flat table.
-class TokenTable {
- public:
-  std::uint32_t Intern(std::string_view token);
-  std::string_view Text(std::uint32_t id) const {
-    return std::string_view(chars_).substr(starts_[id], starts_[id + 1] - starts_[id]);
-  }
-  std::size_t size() const { return starts_.size() - 1; }
-
- private:
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t id = kEmpty;
-  };
-  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-  void Grow();
-
-  std::string chars_;                     // every token's text, one after another
-  std::vector<std::uint32_t> starts_{0};  // where token k starts in chars_; one more at the end
-  std::vector<Slot> slots_ = std::vector<Slot>(1024);
-};
 
 /// One model inside a file: the whole of a plain file, or one embedded
 /// file of a multi-part file.
@@ -54,6 +32,6 @@ struct ModelFile {
 /// Reads the model file at path (a file that cannot be opened reads as
 /// empty). The observer is asked to go on before every line is read; false
 /// when it said stop.
-bool ReadModelFile(const std::string& path, TokenTable& tokens, ScanObserver& observer, ModelFile& file);
+bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& observer, ModelFile& file);
 
 }  // namespace kelvanor

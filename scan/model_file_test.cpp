@@ -12,7 +12,7 @@ using testing::CrLf;
 using testing::Ref;
 
 // "name: first-line-text [tokens]" for every section.
-std::vector<std::string> Describe(const ModelFile& file, const TokenTable& tokens) {
+std::vector<std::string> Describe(const ModelFile& file, const StringTable& tokens) {
   std::vector<std::string> out;
   for (const auto& s : file.sections) {
     std::string d = s.name + ":";
@@ -59,22 +59,13 @@ TEST(ModelFile, SplitsMultiPartFilesIntoEmbeddedFiles) {
   testing::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TokenTable tokens;
+    StringTable tokens;
     SilentObserver observer;
     ModelFile file;
     ASSERT_TRUE(ReadModelFile(dir.Write("m.mpd", c.text), tokens, observer, file));
     EXPECT_EQ(file.multi_part, c.multi_part);
     EXPECT_EQ(Describe(file, tokens), c.sections);
   }
-}
-
-TEST(ModelFile, SameTokenGetsTheSameNumber) {
-  TokenTable tokens;
-  const auto a = tokens.Intern("3001.dat");
-  EXPECT_EQ(tokens.Intern("3003.dat"), a + 1);
-  EXPECT_EQ(tokens.Intern("3001.dat"), a);
-  EXPECT_NE(tokens.Intern("3001.DAT"), a);  // spelling is kept
-  EXPECT_EQ(tokens.Text(a), "3001.dat");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "line_reader.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -20,9 +19,16 @@ std::string EmbeddedKey(std::string_view name) {
 }  // namespace
 
 ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer)
-    : places_{{library_root + "models/", true}, {library_root + "parts/", false}, {library_root + "parts/s/", false},
-              {library_root + "p/", false},     {library_root + "p/48/", false},  {std::move(model_dir), true}},
-      observer_(observer) {}
+    : observer_(observer),
+      resolver_({{library_root + "models/", true},
+                 {library_root + "parts/", false},
+                 {library_root + "parts/s/", false},
+                 {library_root + "p/", false},
+                 {library_root + "p/48/", false},
+                 {std::move(model_dir), true}}) {
+  // Every name is looked up in the library as soon as it is first read.
+  tokens_.SetListener([this](std::uint32_t id, std::string_view name) { resolver_.Request(id, name); });
+}
 
 bool ModelScan::Run(const std::string& main_model) {
   queue_.push_back({Model{FileFor(main_model), 0}, kNone});
@@ -32,23 +38,56 @@ bool ModelScan::Run(const std::string& main_model) {
   return true;
 }
 
+// Replaying a model's references one by one gives the same results as
+// counting each name's parts once and queueing its sub-models in the order of
+// their references: only the order among sub-model references and the order
+// in which parts are first met matter, and both are kept.
 bool ModelScan::ReadModel(std::uint32_t entry) {
   const Model model = queue_[entry].model;
   DiskFile& file = files_[model.file];
   if (!file.read) {
     if (!ReadModelFile(file.path, tokens_, observer_, file.content)) return false;
     file.read = true;
+    CountUses(file);
     JoinEmbeddedFiles(model.file);
   }
   const ModelSection& section = file.content.sections[model.section];
   // Only the main model's first line can name the model.
   if (entry == 0 && section.first_line && section.first_line->kind == CommentText::Kind::kText)
     observer_.ShowModelName(section.first_line->text);
-  for (const std::uint32_t token : section.references) {
+  bool uses_sub_models = false;
+  for (const Use& use : file.uses[model.section]) {
     if (!observer_.KeepGoing()) return false;
-    HandleReference(entry, token);
+    Target& target = TargetOf(use.token);
+    if (SubModelOf(target))
+      uses_sub_models = true;
+    else if (target.kind == Target::Kind::kPart)
+      AddPart(target, tokens_.Text(use.token), use.count);
+  }
+  if (!uses_sub_models) return true;
+  for (const std::uint32_t token : section.references) {
+    if (const auto sub_model = SubModelOf(targets_[token])) {
+      if (!observer_.KeepGoing()) return false;
+      AddSubModel(entry, *sub_model);
+    }
   }
   return true;
+}
+
+void ModelScan::CountUses(DiskFile& file) {
+  use_of_token_.resize(tokens_.size());
+  for (const ModelSection& section : file.content.sections) {
+    std::vector<Use>& uses = file.uses.emplace_back();
+    for (const std::uint32_t token : section.references) {
+      std::uint32_t& at = use_of_token_[token];
+      if (at == 0) {
+        uses.push_back({token, 0});
+        at = static_cast<std::uint32_t>(uses.size());
+      }
+      ++uses[at - 1].count;
+    }
+    for (const Use& use : uses) use_of_token_[use.token] = 0;
+  }
 }
 
 void ModelScan::JoinEmbeddedFiles(std::uint32_t file) {
@@ -60,64 +99,39 @@ void ModelScan::JoinEmbeddedFiles(std::uint32_t file) {
   }
 }
 
-void ModelScan::HandleReference(std::uint32_t entry, std::uint32_t token) {
+ModelScan::Target& ModelScan::TargetOf(std::uint32_t token) {
   if (targets_.size() <= token) targets_.resize(tokens_.size());
   Target& target = targets_[token];
-  const std::string_view name = tokens_.Text(token);
+  // Embedded files read so far come first; more may have been read since.
   if (target.embedded_checked != embedded_version_) {
     target.embedded_checked = embedded_version_;
     if (!embedded_.empty()) {
-      const auto it = embedded_.find(EmbeddedKey(name));
+      const auto it = embedded_.find(EmbeddedKey(tokens_.Text(token)));
       if (it != embedded_.end()) target.embedded = it->second;
     }
   }
-  if (target.embedded) {
-    AddSubModel(entry, *target.embedded);
-    return;
-  }
-  if (target.kind == Target::Kind::kUnknown) LookUpLibrary(target, std::string(name));
-  switch (target.kind) {
-    case Target::Kind::kSubModelFile:
-      AddSubModel(entry, Model{target.file, 0});
-      break;
-    case Target::Kind::kPart:
-      AddPart(target, name);
-      break;
-    default:
-      break;  // resolves nowhere: nothing to count
-  }
-}
-
-void ModelScan::LookUpLibrary(Target& target, const std::string& token) {
-  target.kind = Target::Kind::kNowhere;
-  // A candidate that cannot be read counts as absent, like one not there.
-  for (const Place& place : places_) {
-    auto path = lookup_.FindFile(place.folder, token);
-    if (!path) continue;
-    if (place.sub_model) {
-      if (!CanRead(*path)) continue;
+  if (target.embedded || target.kind != Target::Kind::kUnknown) return target;
+  const LibraryResolver::Resolution& found = resolver_.Get(token);
+  switch (found.kind) {
+    case LibraryResolver::Resolution::Kind::kSubModelFile:
       target.kind = Target::Kind::kSubModelFile;
-      target.file = FileFor(*path);
-    } else {
-      target.header = HeaderOf(*path, token);
-      if (target.header == nullptr) continue;
+      target.file = FileFor(found.path);
+      break;
+    case LibraryResolver::Resolution::Kind::kPart:
       target.kind = Target::Kind::kPart;
-    }
-    return;
+      target.header = found.header;
+      break;
+    case LibraryResolver::Resolution::Kind::kNowhere:
+      target.kind = Target::Kind::kNowhere;
+      break;
   }
+  return target;
 }
 
-// Each part file is opened once, however many names lead to it.
-const PartHeader* ModelScan::HeaderOf(const std::string& path, const std::string& token) {
-  auto [it, inserted] = headers_.try_emplace(path);
-  if (inserted) it->second = ReadPartHeader(path, token);
-  return it->second ? &*it->second : nullptr;
-}
-
-bool ModelScan::CanRead(const std::string& path) {
-  auto [it, inserted] = readable_.try_emplace(path);
-  if (inserted) it->second = LineReader(path, 16).IsOpen();
-  return it->second;
+std::optional<ModelScan::Model> ModelScan::SubModelOf(const Target& target) {
+  if (target.embedded) return target.embedded;
+  if (target.kind == Target::Kind::kSubModelFile) return Model{target.file, 0};
+  return std::nullopt;
 }
 
 std::uint32_t ModelScan::FileFor(const std::string& path) {
@@ -128,7 +142,7 @@ std::uint32_t ModelScan::FileFor(const std::string& path) {
     if (it != file_ids_.end()) return it->second;
   }
   const auto id = static_cast<std::uint32_t>(files_.size());
-  files_.push_back({path, false, {}});
+  files_.push_back({path, false, {}, {}});
   if (known) file_ids_.emplace(std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino}, id);
   return id;
 }
@@ -141,8 +155,8 @@ void ModelScan::AddSubModel(std::uint32_t entry, Model model) {
   queue_.push_back({model, entry});
 }
 
-void ModelScan::AddPart(Target& target, std::string_view name) {
-  ++total_parts_;
+void ModelScan::AddPart(Target& target, std::string_view name, std::int64_t count) {
+  total_parts_ += count;
   observer_.ShowPartCount(total_parts_);
   if (target.part == kNone) {
     if (auto existing = table_.Find(name)) {
@@ -152,11 +166,11 @@ void ModelScan::AddPart(Target& target, std::string_view name) {
       // Another name may have led to the same file first.
       std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
       target.part =
-          static_cast<std::uint32_t>(table_.AddNew({std::move(description), header.bfc, std::string(name), 1}));
+          static_cast<std::uint32_t>(table_.AddNew({std::move(description), header.bfc, std::string(name), count}));
       return;
     }
   }
-  table_.Count(target.part);
+  table_.Count(target.part, count);
 }
 
 std::vector<std::string> ModelScan::ModelsRead() const {

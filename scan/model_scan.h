@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "library_resolver.h"
 #include "model_file.h"
 #include "part_header.h"
 #include "part_table.h"
-#include "path_lookup.h"
 #include "scan_observer.h"
 
 namespace kelvanor {
@@ -56,10 +56,16 @@ class ModelScan {
     Model model;
     std::uint32_t parent;  ///< the queue entry whose reference queued it
   };
+  /// A name used in a model, and how often.
+  struct Use {
+    std::uint32_t token;
+    std::int64_t count;
+  };
   struct DiskFile {
     std::string path;
     bool read = false;
     ModelFile content;
+    std::vector<std::vector<Use>> uses;  ///< by section: each token once, in order of first use
   };
   /// What a reference token leads to, worked out once.
   struct Target {
@@ -72,27 +78,22 @@ class ModelScan {
   };
 
   bool ReadModel(std::uint32_t entry);
-  void HandleReference(std::uint32_t entry, std::uint32_t token);
-  void LookUpLibrary(Target& target, const std::string& token);
-  const PartHeader* HeaderOf(const std::string& path, const std::string& token);
-  bool CanRead(const std::string& path);
+  /// What token leads to, as the model at queue entry meets it.
+  Target& TargetOf(std::uint32_t token);
+  /// The sub-model a target leads to, if any.
+  static std::optional<Model> SubModelOf(const Target& target);
+  void CountUses(DiskFile& file);
   void AddSubModel(std::uint32_t entry, Model model);
-  void AddPart(Target& target, std::string_view name);
+  void AddPart(Target& target, std::string_view name, std::int64_t count);
   std::uint32_t FileFor(const std::string& path);
   void JoinEmbeddedFiles(std::uint32_t file);
 
-  struct Place {
-    std::string folder;
-    bool sub_model;
-  };
-  std::vector<Place> places_;
   ScanObserver& observer_;
-  PathLookup lookup_;
-  std::unordered_map<std::string, std::optional<PartHeader>> headers_;  ///< by part file path
-  std::unordered_map<std::string, bool> readable_;                      ///< by sub-model file path
-  TokenTable tokens_;
-  std::vector<Target> targets_;                                                ///< by token
-  std::deque<DiskFile> files_;                                                 ///< stable while sections are being read
+  LibraryResolver resolver_;
+  StringTable tokens_;
+  std::vector<std::uint32_t> use_of_token_;  ///< scratch for CountUses: 1 + a token's place in the uses
+  std::vector<Target> targets_;              ///< by token
+  std::deque<DiskFile> files_;               ///< stable while sections are being read
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> file_ids_;  ///< by device and inode
   std::unordered_map<std::string, Model> embedded_;                            ///< by lower-cased name with "/" for "\"
   std::uint64_t embedded_version_ = 0;

@@ -14,7 +14,6 @@ std::optional<std::size_t> PartTable::Find(std::string_view name) const {
 
 std::size_t PartTable::AddNew(PartRecord record) {
   index_.emplace(text::ToLower(record.file_name), parts_.size());
-  record.count = 1;
   parts_.push_back(std::move(record));
   return parts_.size() - 1;
 }

@@ -28,10 +28,10 @@ class PartTable {
   /// The entry whose name equals name when both are lower-cased, if any.
   std::optional<std::size_t> Find(std::string_view name) const;
 
-  /// Counts one more reference to entry k.
-  void Count(std::size_t k) { ++parts_[k].count; }
+  /// Counts more references to entry k.
+  void Count(std::size_t k, std::int64_t references = 1) { parts_[k].count += references; }
 
-  /// Adds a new entry with count 1 and returns its number.
+  /// Adds a new entry and returns its number.
   std::size_t AddNew(PartRecord record);
 
   const std::vector<PartRecord>& parts() const { return parts_; }

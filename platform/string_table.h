@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvanor {
+
+/// Distinct strings, each kept once and named by number in the order added.
+/// A flat hash table whose slots hold short strings themselves: a lookup
+/// costs one cache line, which can be fetched ahead of the lookup. Reference
+/// names, file names in folder listings and part file paths are looked up
+/// through it thousands of times a scan.
+class StringTable {
+ public:
+  /// A string made ready for lookup. A short one holds its own text; a long
+  /// one views the caller's.
+  class Key {
+   public:
+    explicit Key(std::string_view text);
+    Key() = default;
+    bool IsShort() const { return bytes_[0] != kLong; }
+
+   private:
+    friend class StringTable;
+    std::string_view Text() const { return IsShort() ? std::string_view(bytes_ + 1, Size()) : long_text_; }
+    std::size_t Size() const { return static_cast<unsigned char>(bytes_[0]); }
+
+    alignas(8) char bytes_[24] = {};  // size, then the text, zero-filled
+    std::uint32_t hash_ = 0;
+    std::string_view long_text_;
+  };
+
+  /// The string's number, adding it when new.
+  std::uint32_t Intern(std::string_view text) { return Intern(Key(text)); }
+  std::uint32_t Intern(const Key& key);
+  /// The string's number, when it was added.
+  std::optional<std::uint32_t> Find(std::string_view text) const;
+  /// Starts fetching the slot where key will be looked up.
+  void Prefetch(const Key& key) const { __builtin_prefetch(&slots_[key.hash_ & (slots_.size() - 1)]); }
+
+  std::string_view Text(std::uint32_t id) const {
+    return std::string_view(chars_).substr(starts_[id], starts_[id + 1] - starts_[id]);
+  }
+  std::size_t size() const { return starts_.size() - 1; }
+  /// Hands every new string to listener as it is added.
+  void SetListener(std::function<void(std::uint32_t, std::string_view)> listener) { listener_ = std::move(listener); }
+
+ private:
+  static constexpr char kLong = '\xFF';  // in a key's size byte: longer than 23 bytes
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  struct alignas(32) Slot {
+    char bytes[24] = {};  // the key's bytes
+    std::uint32_t hash = 0;
+    std::uint32_t id = kEmpty;
+  };
+  /// The slot holding key, or the empty slot where it belongs.
+  std::size_t SlotFor(const Key& key) const;
+  void Grow();
+
+  std::string chars_;                     // every string's text, one after another
+  std::vector<std::uint32_t> starts_{0};  // where string k starts in chars_; one more at the end
+  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  std::function<void(std::uint32_t, std::string_view)> listener_;
+};
+
+}  // namespace kelvanor

@@ -1,0 +1,57 @@
+#include "string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelvanor {
+namespace {
+
+TEST(StringTable, NumbersEachDistinctStringOnceInOrderAdded) {
+  // Short strings are held in the table's slots, long ones (24 bytes and
+  // more) compared with the text kept aside: both kinds, and strings that
+  // differ only past the 23rd byte or only in letter case.
+  const std::string long_a = "parts/s/a-very-long-name-of-a-subpart.dat";
+  const std::string long_b = "parts/s/a-very-long-name-of-a-subpart.DAT";
+  const std::vector<std::string> strings = {"3001.dat",
+                                            "3001.DAT",
+                                            "",
+                                            "12345678901234567890123",   // 23 bytes: the longest held in a slot
+                                            "123456789012345678901234",  // 24 bytes
+                                            long_a,
+                                            long_b,
+                                            std::string("a\0b", 3)};
+  StringTable table;
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(table.Intern(strings[k]), k);
+  }
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(table.Intern(strings[k]), k);
+    EXPECT_EQ(table.Find(strings[k]), k);
+    EXPECT_EQ(table.Text(static_cast<std::uint32_t>(k)), strings[k]);
+  }
+  EXPECT_EQ(table.size(), strings.size());
+  EXPECT_EQ(table.Find("3001.da"), std::nullopt);
+  EXPECT_EQ(table.Find(long_a + "x"), std::nullopt);
+}
+
+TEST(StringTable, KeepsEveryStringAsItGrowsAndTellsTheListenerOfNewOnes) {
+  StringTable table;
+  std::vector<std::string> heard;
+  table.SetListener([&](std::uint32_t id, std::string_view text) {
+    EXPECT_EQ(id, heard.size());
+    heard.emplace_back(text);
+  });
+  const auto name = [](int k) { return (k % 2 ? "s\\part-with-a-long-name-" : "p") + std::to_string(k) + ".dat"; };
+  for (int k = 0; k < 20000; ++k) table.Intern(name(k));
+  for (int k = 0; k < 20000; k += 7) EXPECT_EQ(table.Intern(name(k)), static_cast<std::uint32_t>(k));
+  ASSERT_EQ(heard.size(), 20000u);
+  EXPECT_EQ(heard[12345], name(12345));
+  EXPECT_EQ(table.Text(19999), name(19999));
+}
+
+}  // namespace
+}  // namespace kelvanor
