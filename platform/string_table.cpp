@@ -1,5 +1,6 @@
 #include "string_table.h"
 
+#include <bit>
 #include <cstring>
 
 namespace kelvanor {
@@ -25,6 +26,22 @@ std::uint32_t HashLong(std::string_view s) {
   return static_cast<std::uint32_t>(h);
 }
 
+std::uint64_t Load4(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+// The n bytes at p (n at most 8) as the low bytes of a word, read without
+// touching a byte past them.
+std::uint64_t LoadUpTo8(const char* p, std::size_t n) {
+  if (n >= 8) return Word(p);
+  if (n >= 4) return Load4(p) | Load4(p + n - 4) << (8 * (n - 4));
+  if (n == 0) return 0;
+  const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 }  // namespace
 
 StringTable::Key::Key(std::string_view text) {
@@ -34,10 +51,18 @@ StringTable::Key::Key(std::string_view text) {
     hash_ = HashLong(text);
     return;
   }
-  bytes_[0] = static_cast<char>(text.size());
-  std::memcpy(bytes_ + 1, text.data(), text.size());
-  hash_ = static_cast<std::uint32_t>(
-      Mix(Mix(Mix(0x9E3779B97F4A7C15ULL, Word(bytes_)), Word(bytes_ + 8)), Word(bytes_ + 16)));
+  // Built in registers and stored whole: copying byte by byte and reading
+  // back words would stall on every key (one per reference line).
+  static_assert(std::endian::native == std::endian::little, "the words hold the bytes in memory order");
+  const std::size_t n = text.size();
+  const std::uint64_t t0 = LoadUpTo8(text.data(), n);
+  const std::uint64_t t1 = n > 8 ? LoadUpTo8(text.data() + 8, n - 8) : 0;
+  const std::uint64_t t2 = n > 16 ? LoadUpTo8(text.data() + 16, n - 16) : 0;
+  const std::uint64_t w0 = n | t0 << 8, w1 = t0 >> 56 | t1 << 8, w2 = t1 >> 56 | t2 << 8;
+  std::memcpy(bytes_, &w0, 8);
+  std::memcpy(bytes_ + 8, &w1, 8);
+  std::memcpy(bytes_ + 16, &w2, 8);
+  hash_ = static_cast<std::uint32_t>(Mix(Mix(Mix(0x9E3779B97F4A7C15ULL, w0), w1), w2));
 }
 
 std::size_t StringTable::SlotFor(const Key& key) const {

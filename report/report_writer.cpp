@@ -1,6 +1,8 @@
 #include "report_writer.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 
 #include "report_rows.h"
 #include "text.h"
@@ -29,6 +31,7 @@ class ReportText {
     out_.append(s).append("\r\n");
     return *this;
   }
+  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
   std::string Take() { return std::move(out_); }
 
  private:
@@ -55,9 +58,18 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
     description_length[k] = text::Length(parts[k].description);
     part_number_length[k] = text::Length(StripExtension(parts[k].file_name));
   }
+  // The three sorts are independent; for a long list two of them run on
+  // threads of their own while the first is done here.
+  const auto policy = parts.size() >= 1000 ? std::launch::async | std::launch::deferred : std::launch::deferred;
+  auto by_number = std::async(policy, SortedRows, std::cref(parts), PartNumberRow);
+  auto by_count = std::async(policy, SortedRows, std::cref(parts), CountRow);
+  const std::vector<ReportRow> by_name = SortedRows(parts, NameRow);
   constexpr std::size_t kBfcLength = 3;
   const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
   ReportText out;
+  // Three lines a part, each as wide as the rule (more for text that is not
+  // ASCII), and a few more lines.
+  out.Reserve(3 * (parts.size() + 4) * (rule.size() + 16) + 1024 + header.model_path.size());
   out.Line("Parts list for LDraw file " + header.model_path);
   out.Line("Generated at " + header.generated_at);
   out.Line(header.program);
@@ -71,7 +83,7 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("Part Name", w.description, ' ').Field("BFC Comp", kBfcWidth, ' ');
   out.Field("Part #", w.part_number, ' ').Last("# Parts");
   out.Line(rule);
-  for (const auto& row : SortedRows(parts, NameRow)) {
+  for (const auto& row : by_name) {
     out.Field(row.field(0), w.description, '.', description_length[row.part]);
     out.Field(row.field(1), kBfcWidth, '.', kBfcLength);
     out.Field(row.field(2), w.part_number, '.', part_number_length[row.part]).Last(row.field(3));
@@ -83,7 +95,7 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("Part #", w.part_number, ' ').Field("Part Name", w.description, ' ');
   out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
   out.Line(rule);
-  for (const auto& row : SortedRows(parts, PartNumberRow)) {
+  for (const auto& row : by_number.get()) {
     out.Field(row.field(0), w.part_number, '.', part_number_length[row.part]);
     out.Field(row.field(1), w.description, '.', description_length[row.part]);
     out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
@@ -95,7 +107,7 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Field("# Parts", w.count, ' ').Field("Part Name", w.description, ' ');
   out.Field("BFC Comp", kBfcWidth, ' ').Last("Part #");
   out.Line(rule);
-  for (const auto& row : SortedRows(parts, CountRow)) {
+  for (const auto& row : by_count.get()) {
     // The padded count is printed without its leading zeros.
     const std::string count = std::to_string(parts[row.part].count);
     out.Field(count, w.count, '.', count.size()).Field(row.field(1), w.description, '.', description_length[row.part]);

@@ -104,6 +104,8 @@ std::string_view ReferenceToken(std::string_view line) {
 }
 
 MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name) {
+  // Most lines start with their line type: only "0" and blanks can lead here.
+  if (line.empty() || (line[0] != '0' && !IsBlank(line[0]))) return MetaLine::kNone;
   std::size_t pos = line.find_first_not_of(kBlanks);
   if (pos == std::string_view::npos || line[pos] != '0') return MetaLine::kNone;
   const std::size_t keyword = line.find_first_not_of(kBlanks, pos + 1);
