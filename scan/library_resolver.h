@@ -1,27 +1,23 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "part_header.h"
-#include "path_lookup.h"
-#include "string_table.h"
 
 namespace kelvanor {
 
 /// Finds where reference names lead in the library, ahead of need. Names are
-/// handed in while a model is still being read and resolved in that order on
-/// a thread of the resolver's own, which alone uses the lookup and the part
-/// files, so part files are opened while the model is parsed. What a name
-/// resolves to depends only on the name and the files on disk, so when names
-/// are resolved changes no result.
+/// handed in while a model is still being read and resolved on threads of
+/// the resolver's own, so part files are opened while the model is parsed.
+/// Each thread has its own lookup and part files, and names that differ only
+/// in letter case go to the same thread, so a part file is read once. What a
+/// name resolves to depends only on the name and the files on disk, so when
+/// and where names are resolved changes no result.
 class LibraryResolver {
  public:
   /// A folder where references are looked for, in order of precedence.
@@ -35,7 +31,10 @@ class LibraryResolver {
     const PartHeader* header = nullptr;  ///< a part file's header
   };
 
-  explicit LibraryResolver(std::vector<Place> places);
+  /// lanes: the threads that resolve names; by default one for every core
+  /// but the caller's, at least one and at most four.
+  explicit LibraryResolver(std::vector<Place> places, std::size_t lanes = DefaultLanes());
+  static std::size_t DefaultLanes();
   ~LibraryResolver();
   LibraryResolver(const LibraryResolver&) = delete;
   LibraryResolver& operator=(const LibraryResolver&) = delete;
@@ -47,36 +46,11 @@ class LibraryResolver {
   const Resolution& Get(std::uint32_t id);
 
  private:
-  struct Entry {
-    std::string name;
-    Resolution result;
-  };
-
-  void Work();
-  void Flush();
-  Resolution Resolve(std::string_view name);
-  const PartHeader* HeaderOf(const std::string& path, std::string_view name);
-  bool CanRead(const std::string& path);
+  class Lane;
 
   const std::vector<Place> places_;
-  std::vector<std::string> batch_;  // requested, not yet handed to the worker (caller's thread only)
-
-  std::mutex mutex_;  // guards the four below
-  std::condition_variable requested_;
-  std::condition_variable resolved_;
-  std::deque<Entry> entries_;  // by id; stable while the deque grows
-  std::size_t done_ = 0;       // entries resolved, the first ones
-  std::size_t wanted_ = 0;     // Get waits until this many are resolved
-  bool stopping_ = false;
-
-  // The worker's own.
-  PathLookup lookup_;
-  StringTable part_paths_;                         // part files read
-  std::deque<std::optional<PartHeader>> headers_;  // by part path number; stable
-  StringTable model_paths_;                        // sub-model files tried
-  std::vector<bool> readable_;                     // by model path number
-
-  std::thread worker_;  // last: started once everything above exists
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> where_;  // by id: lane, and place in it
 };
 
 }  // namespace kelvanor

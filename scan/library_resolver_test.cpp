@@ -1,0 +1,64 @@
+#include "library_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace kelvanor {
+namespace {
+
+using testing::CrLf;
+using Kind = LibraryResolver::Resolution::Kind;
+
+TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfLanes) {
+  testing::TempDir dir;
+  dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW"}));
+  dir.Write("lib/parts/s/3001s01.dat", CrLf({"0 ~Brick  2 x  4 Side"}));
+  dir.Write("lib/p/stud.dat", CrLf({"0 Stud"}));
+  dir.Write("lib/models/car.ldr", CrLf({"0 Car"}));
+  dir.Write("models/wheel.ldr", CrLf({"0 Wheel"}));
+  const std::vector<LibraryResolver::Place> places = {
+      {dir.path() + "lib/models/", true}, {dir.path() + "lib/parts/", false}, {dir.path() + "lib/parts/s/", false},
+      {dir.path() + "lib/p/", false},     {dir.path() + "lib/p/48/", false},  {dir.path() + "models/", true}};
+  struct Case {
+    std::string name;
+    Kind kind;
+    std::string found;  // a part's description, or a sub-model's path below the folder
+  } cases[] = {
+      {"3001.dat", Kind::kPart, "Brick  2 x  4"},
+      {"missing.dat", Kind::kNowhere, ""},
+      {"3001.DAT", Kind::kPart, "Brick  2 x  4"},
+      {"s\\3001s01.dat", Kind::kPart, "~Brick  2 x  4 Side"},
+      {"3001s01.dat", Kind::kPart, "~Brick  2 x  4 Side"},
+      {"STUD.DAT", Kind::kPart, "Stud"},
+      {"Car.ldr", Kind::kSubModelFile, "lib/models/car.ldr"},
+      {"wheel.LDR", Kind::kSubModelFile, "models/wheel.ldr"},
+      {"3001.Dat", Kind::kPart, "Brick  2 x  4"},
+  };
+  for (const std::size_t lanes : {1, 3}) {
+    SCOPED_TRACE(std::to_string(lanes) + " lanes");
+    LibraryResolver resolver(places, lanes);
+    for (std::uint32_t id = 0; id < std::size(cases); ++id) resolver.Request(id, cases[id].name);
+    // Asked for out of order, as a model's first use of each name may be.
+    for (std::uint32_t id = std::size(cases); id-- > 0;) {
+      const Case& c = cases[id];
+      SCOPED_TRACE(c.name);
+      const auto& found = resolver.Get(id);
+      ASSERT_EQ(found.kind, c.kind);
+      if (c.kind == Kind::kPart) {
+        EXPECT_EQ(found.header->description, c.found);
+      } else if (c.kind == Kind::kSubModelFile) {
+        EXPECT_EQ(found.path, dir.path() + c.found);
+      }
+    }
+    // One file, one header, whatever the letter case that led to it.
+    EXPECT_EQ(resolver.Get(0).header, resolver.Get(2).header);
+    EXPECT_EQ(resolver.Get(0).header, resolver.Get(8).header);
+  }
+}
+
+}  // namespace
+}  // namespace kelvanor
