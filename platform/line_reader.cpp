@@ -57,7 +57,15 @@ LineEnd FindLineEnd(const char* from, std::size_t size) {
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t buffer_size) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Start(::open(path.c_str(), O_RDONLY | O_CLOEXEC), buffer_size);
+}
+
+LineReader::LineReader(const OpenFolder& folder, std::string_view name, std::size_t buffer_size) {
+  Start(folder.OpenForReading(name), buffer_size);
+}
+
+void LineReader::Start(int fd, std::size_t buffer_size) {
+  fd_ = fd;
   if (fd_ < 0) return;
   capacity_ = buffer_size < 16 ? 16 : buffer_size;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);

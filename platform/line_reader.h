@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "open_folder.h"
+
 namespace kelvanor {
 
 /// Reads a text file one line at a time through a buffer. A line ends at
@@ -20,6 +22,8 @@ class LineReader {
   /// leaves the reader closed: IsOpen() is false and every read fails.
   /// buffer_size is the first read's size; the buffer grows for longer lines.
   explicit LineReader(const std::string& path, std::size_t buffer_size = 256 * 1024);
+  /// The same for the file name in folder.
+  LineReader(const OpenFolder& folder, std::string_view name, std::size_t buffer_size);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -34,6 +38,8 @@ class LineReader {
   bool ReadLine(std::string& line);
 
  private:
+  /// Takes the descriptor of an opened file (or -1).
+  void Start(int fd, std::size_t buffer_size);
   bool Fill();
   std::string_view Decoded(const char* data, std::size_t size, bool ascii);
 

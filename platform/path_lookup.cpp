@@ -48,33 +48,42 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
       kind = Kind::kFolder;
     else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
       kind = Kind::kOther;
-    const std::uint32_t id = listing.lower_names.Intern(text::ToLower(text::DecodeFileText(name)));
-    if (id == listing.spellings.size()) listing.spellings.emplace_back();
-    listing.spellings[id].push_back({std::move(name), kind});
+    const std::uint32_t id = listing.lower_names.Intern(Lower(name));
+    if (id == listing.smallest.size()) {
+      listing.smallest.push_back({std::move(name), kind});
+      continue;
+    }
+    // Of names that differ only in letter case, the smallest stands for them.
+    Spelling other{std::move(name), kind};
+    if (other.name < listing.smallest[id].name) std::swap(other, listing.smallest[id]);
+    listing.others.emplace(id, std::move(other));
   }
   ::closedir(d);
-  // Of names that differ only in letter case, the smallest stands for them.
-  for (auto& same : listing.spellings)
-    if (same.size() > 1)
-      std::sort(same.begin(), same.end(), [](const Spelling& a, const Spelling& b) { return a.name < b.name; });
   return listing;
 }
 
-const PathLookup::Spelling* PathLookup::Match(const Listing& listing, std::string_view component) {
+std::string_view PathLookup::Lower(std::string_view name) {
   // Most names are plain ASCII, lower-cased in place here.
-  lower_.assign(component);
+  lower_.assign(name);
   bool ascii = true;
   for (char& c : lower_) {
     ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
-  if (!ascii) lower_ = text::ToLower(text::DecodeFileText(component));
-  const auto id = listing.lower_names.Find(lower_);
+  if (!ascii) lower_ = text::ToLower(text::DecodeFileText(name));
+  return lower_;
+}
+
+const PathLookup::Spelling* PathLookup::Match(const Listing& listing, std::string_view component) {
+  const auto id = listing.lower_names.Find(Lower(component));
   if (!id) return nullptr;
-  const std::vector<Spelling>& same = listing.spellings[*id];
-  for (const Spelling& spelling : same)
-    if (spelling.name == component) return &spelling;
-  return &same.front();
+  const Spelling& smallest = listing.smallest[*id];
+  if (smallest.name != component) {
+    const auto [from, to] = listing.others.equal_range(*id);
+    for (auto it = from; it != to; ++it)
+      if (it->second.name == component) return &it->second;
+  }
+  return &smallest;
 }
 
 const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {

@@ -30,8 +30,9 @@ class PathLookup {
   };
   struct Listing {
     enum class State { kListed, kMissing, kUnlistable } state = State::kMissing;
-    StringTable lower_names;                       // every entry's name, lower-cased
-    std::vector<std::vector<Spelling>> spellings;  // by lower-cased name: the entries, smallest first
+    StringTable lower_names;                                  // every entry's name, lower-cased
+    std::vector<Spelling> smallest;                           // by lower-cased name: the smallest entry of that name
+    std::unordered_multimap<std::uint32_t, Spelling> others;  // by lower-cased name: any other entries
   };
   /// A folder as given, with the spelling found on disk.
   struct Folder {
@@ -50,7 +51,10 @@ class PathLookup {
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, Folder> folders_;
   std::vector<std::pair<std::string_view, const Folder*>> recent_folders_;
-  std::string lower_;  // the name being matched, lower-cased
+  /// name lower-cased into lower_.
+  std::string_view Lower(std::string_view name);
+
+  std::string lower_;
 };
 
 /// Path joining with "\" taken as "/": folder followed directly by token.

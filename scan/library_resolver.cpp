@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "line_reader.h"
+#include "open_folder.h"
 #include "path_lookup.h"
 #include "string_table.h"
 
@@ -120,8 +121,19 @@ class LibraryResolver::Lane {
   // Each part file is opened once, however many names lead to it.
   const PartHeader* HeaderOf(const std::string& path, std::string_view name) {
     const std::uint32_t id = part_paths_.Intern(path);
-    if (id == headers_.size()) headers_.push_back(ReadPartHeader(path, name));
+    if (id == headers_.size()) {
+      const std::size_t slash = path.rfind('/') + 1;  // 0 when there is none
+      LineReader file(FolderOf(path.substr(0, slash)), std::string_view(path).substr(slash), kPartHeaderReadSize);
+      headers_.push_back(ReadPartHeader(file, name));
+    }
     return headers_[id] ? &*headers_[id] : nullptr;
+  }
+
+  // The few folders that part files are found in, held open.
+  const OpenFolder& FolderOf(std::string_view path) {
+    for (const auto& folder : folders_)
+      if (folder->path() == path) return *folder;
+    return *folders_.emplace_back(std::make_unique<OpenFolder>(std::string(path)));
   }
 
   bool CanRead(const std::string& path) {
@@ -148,6 +160,7 @@ class LibraryResolver::Lane {
   std::deque<std::optional<PartHeader>> headers_;  // by part path number; stable
   StringTable model_paths_;                        // sub-model files tried
   std::vector<bool> readable_;                     // by model path number
+  std::vector<std::unique_ptr<OpenFolder>> folders_;
 
   std::thread worker_;  // last: started once everything above exists
 };

@@ -8,9 +8,6 @@
 namespace kelvanor {
 namespace {
 
-// A part's header fits in its first few KiB; most files are larger.
-constexpr std::size_t kHeaderReadSize = 4096;
-
 // "0 BFC" in any letter case. It is ASCII, and no other character upper-cases
 // to ASCII, so comparing bytes is the same as comparing upper-cased text.
 bool StartsWithBfc(std::string_view line) {
@@ -35,7 +32,11 @@ bool ScanForBfc(LineReader& reader) {
 }  // namespace
 
 std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_view name) {
-  LineReader reader(path, kHeaderReadSize);
+  LineReader reader(path, kPartHeaderReadSize);
+  return ReadPartHeader(reader, name);
+}
+
+std::optional<PartHeader> ReadPartHeader(LineReader& reader, std::string_view name) {
   if (!reader.IsOpen()) return std::nullopt;
   PartHeader header;
   std::string first;
