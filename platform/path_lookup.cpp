@@ -50,15 +50,16 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
       kind = Kind::kOther;
     const std::uint32_t id = listing.lower_names.Intern(Lower(name));
     if (id == listing.smallest.size()) {
-      listing.smallest.push_back({std::move(name), kind});
+      listing.smallest.push_back({std::move(name), kind, files_numbered_++});
       continue;
     }
     // Of names that differ only in letter case, the smallest stands for them.
-    Spelling other{std::move(name), kind};
+    Spelling other{std::move(name), kind, files_numbered_++};
     if (other.name < listing.smallest[id].name) std::swap(other, listing.smallest[id]);
     listing.others.emplace(id, std::move(other));
   }
   ::closedir(d);
+  listing.folder = std::make_unique<OpenFolder>(dir);
   return listing;
 }
 
@@ -99,12 +100,12 @@ const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
   // otherwise its components are matched like a token's, once.
   struct stat st {};
   const bool exact = path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-  const auto resolved = exact ? std::optional<std::string>(path) : Walk(path.front() == '/' ? "/" : "", path);
+  const auto resolved = exact ? std::optional<Walked>(Walked{path}) : Walk(path.front() == '/' ? "/" : "", path);
   if (!resolved) {
     found.missing = true;
     return found;
   }
-  found.resolved = *resolved;
+  found.resolved = resolved->resolved;
   if (!found.resolved.empty() && found.resolved.back() != '/') found.resolved += '/';
   found.listing = &ListingOf(found.resolved);
   found.missing = found.listing->state == Listing::State::kMissing;
@@ -112,6 +113,12 @@ const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
 }
 
 std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::string_view token) {
+  const auto found = Find(folder, token);
+  if (!found) return std::nullopt;
+  return found->Path();
+}
+
+std::optional<PathLookup::Found> PathLookup::Find(std::string_view folder, std::string_view token) {
   if (token.empty() || token.back() == '/' || token.back() == '\\') return std::nullopt;  // names a folder
   const Folder& base = FolderOf(folder);
   if (base.missing) return std::nullopt;
@@ -121,17 +128,35 @@ std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::st
     if (listing.state == Listing::State::kListed) {
       const Spelling* found = Match(listing, token);
       if (found == nullptr) return std::nullopt;
-      std::string path = base.resolved + found->name;
-      if (found->kind == Kind::kFile || (found->kind == Kind::kUnknown && IsRegularFile(path))) return path;
-      return std::nullopt;
+      return FileIn(listing, *found);
     }
   }
   std::string relative(token);
   std::replace(relative.begin(), relative.end(), '\\', '/');
-  return Walk(base.resolved, relative);
+  const auto walked = Walk(base.resolved, relative);
+  if (!walked) return std::nullopt;
+  if (walked->entry != nullptr) return FileIn(*walked->listing, *walked->entry);
+  return FileAt(walked->resolved);
 }
 
-std::optional<std::string> PathLookup::Walk(std::string resolved, std::string_view relative) {
+std::optional<PathLookup::Found> PathLookup::FileIn(const Listing& listing, const Spelling& entry) {
+  const Found found{listing.folder.get(), entry.name, entry.number};
+  if (entry.kind == Kind::kFile || (entry.kind == Kind::kUnknown && IsRegularFile(found.Path()))) return found;
+  return std::nullopt;
+}
+
+std::optional<PathLookup::Found> PathLookup::FileAt(const std::string& path) {
+  if (path.empty() || path.back() == '/' || !IsRegularFile(path)) return std::nullopt;
+  const auto [file, added] = unlisted_files_.try_emplace(path, files_numbered_);
+  if (added) ++files_numbered_;
+  const std::size_t slash = path.rfind('/') + 1;  // 0 when there is none
+  auto& folder = unlisted_folders_[path.substr(0, slash)];
+  if (!folder) folder = std::make_unique<OpenFolder>(path.substr(0, slash));
+  return Found{folder.get(), std::string_view(file->first).substr(slash), file->second};
+}
+
+std::optional<PathLookup::Walked> PathLookup::Walk(std::string resolved, std::string_view relative) {
+  Walked walked;
   Kind last = Kind::kFolder;
   std::size_t pos = 0;
   while (pos < relative.size()) {
@@ -141,6 +166,7 @@ std::optional<std::string> PathLookup::Walk(std::string resolved, std::string_vi
     pos = next + 1;
     if (component.empty()) continue;
     last = Kind::kUnknown;
+    walked.entry = nullptr;
     if (component == "." || component == "..") {
       resolved += component;
       last = Kind::kFolder;
@@ -152,15 +178,21 @@ std::optional<std::string> PathLookup::Walk(std::string resolved, std::string_vi
       } else if (const Spelling* found = Match(listing, component)) {
         resolved += found->name;
         last = found->kind;
+        walked.listing = &listing;
+        walked.entry = found;
       } else {
         return std::nullopt;
       }
     }
-    if (next < relative.size()) resolved += '/';
+    if (next < relative.size()) {
+      resolved += '/';
+      walked.entry = nullptr;
+    }
   }
-  if (relative.empty() || relative.back() == '/') return resolved;  // a folder, for FolderOf
-  if (last == Kind::kFile) return resolved;
-  if (last == Kind::kUnknown && IsRegularFile(resolved)) return resolved;
+  walked.resolved = std::move(resolved);
+  if (relative.empty() || relative.back() == '/') return walked;  // a folder, for FolderOf
+  if (walked.entry != nullptr) return walked;                     // its kind is looked at by the caller
+  if (last == Kind::kUnknown && IsRegularFile(walked.resolved)) return walked;
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "open_folder.h"
 #include "string_table.h"
 
 namespace kelvanor {
@@ -17,9 +20,23 @@ namespace kelvanor {
 /// Folder listings are read once and kept for the lookup's life.
 class PathLookup {
  public:
-  /// The file that folder + token names on disk, with the spelling found
-  /// there, or nothing. A candidate that is a folder counts as absent;
-  /// whether the file can be read is for the caller to find out.
+  /// A file found: where it is, and a number that every name leading to it
+  /// finds, so that callers can keep what they learn of it by number. What
+  /// it points to lives as long as the lookup.
+  struct Found {
+    const OpenFolder* folder;  ///< the folder holding it, held open
+    std::string_view name;     ///< its name there, as on disk
+    std::uint32_t number;      ///< 0, 1, 2, ... in the order files are first seen
+
+    std::string Path() const { return folder->path() + std::string(name); }
+  };
+
+  /// The file that folder + token names on disk, or nothing. A candidate
+  /// that is a folder counts as absent; whether the file can be read is for
+  /// the caller to find out.
+  std::optional<Found> Find(std::string_view folder, std::string_view token);
+
+  /// The same file's path, spelled as found on disk.
   std::optional<std::string> FindFile(std::string_view folder, std::string_view token);
 
  private:
@@ -27,12 +44,14 @@ class PathLookup {
   struct Spelling {
     std::string name;
     Kind kind;
+    std::uint32_t number;  // the file's, when it is one
   };
   struct Listing {
     enum class State { kListed, kMissing, kUnlistable } state = State::kMissing;
     StringTable lower_names;                                  // every entry's name, lower-cased
     std::vector<Spelling> smallest;                           // by lower-cased name: the smallest entry of that name
     std::unordered_multimap<std::uint32_t, Spelling> others;  // by lower-cased name: any other entries
+    std::unique_ptr<OpenFolder> folder;                       // when listed
   };
   /// A folder as given, with the spelling found on disk.
   struct Folder {
@@ -45,12 +64,26 @@ class PathLookup {
   /// matches case-insensitively.
   const Spelling* Match(const Listing& listing, std::string_view component);
   const Folder& FolderOf(std::string_view folder);
+  /// A path followed component by component; for a file in a folder that
+  /// could be listed, the entry that matched last.
+  struct Walked {
+    std::string resolved;
+    const Listing* listing = nullptr;
+    const Spelling* entry = nullptr;
+  };
   /// Walks the components of relative from the resolved folder start.
-  std::optional<std::string> Walk(std::string resolved, std::string_view relative);
+  std::optional<Walked> Walk(std::string resolved, std::string_view relative);
+  /// A listing's entry, when it is a file.
+  std::optional<Found> FileIn(const Listing& listing, const Spelling& entry);
+  /// A file in a folder that could not be listed, when it is a file.
+  std::optional<Found> FileAt(const std::string& path);
 
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, Folder> folders_;
   std::vector<std::pair<std::string_view, const Folder*>> recent_folders_;
+  std::uint32_t files_numbered_ = 0;
+  std::unordered_map<std::string, std::uint32_t> unlisted_files_;                  // by path: number
+  std::unordered_map<std::string, std::unique_ptr<OpenFolder>> unlisted_folders_;  // by path
   /// name lower-cased into lower_.
   std::string_view Lower(std::string_view name);
 

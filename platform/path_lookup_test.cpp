@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "line_reader.h"
 #include "temp_dir.h"
 
 namespace kelvanor {
@@ -41,6 +42,36 @@ TEST(PathLookup, FindsExactThenCaseInsensitiveSpellings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder + c.token);
     EXPECT_EQ(lookup.FindFile(c.folder, c.token), c.found);
+  }
+}
+
+TEST(PathLookup, NumbersEachFileOnceWhateverNameFindsIt) {
+  testing::TempDir dir;
+  dir.Write("PARTS/LS00.dat", "0 ls00\n");
+  dir.Write("PARTS/s/3001s01.dat", "0 side\n");
+  dir.Write("twice/a.dat", "0 lower\n");
+  dir.Write("twice/A.dat", "0 upper\n");
+  const std::string root = dir.path();
+  PathLookup lookup;
+  auto number = [&](const std::string& folder, const std::string& token) {
+    const auto found = lookup.Find(folder, token);
+    EXPECT_TRUE(found) << folder << token;
+    return found ? found->number : ~std::uint32_t{0};
+  };
+  EXPECT_EQ(number(root + "parts/", "ls00.dat"), number(root + "Parts/", "LS00.DAT"));
+  EXPECT_EQ(number(root + "parts/", "s\\3001s01.dat"), number(root + "parts/s/", "3001S01.dat"));
+  EXPECT_NE(number(root + "twice/", "a.dat"), number(root + "twice/", "A.dat"));
+  EXPECT_NE(number(root + "parts/", "ls00.dat"), number(root + "parts/s/", "3001s01.dat"));
+
+  // The file opens by its name in the folder found.
+  for (const auto& [token, first_line] : {std::pair{"a.dat", "0 lower"}, {"A.dat", "0 upper"}, {"a.DAT", "0 upper"}}) {
+    const auto found = lookup.Find(root + "twice/", token);
+    ASSERT_TRUE(found) << token;
+    EXPECT_EQ(found->Path(), root + "twice/" + std::string(found->name));
+    LineReader reader(*found->folder, found->name, 64);
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line)) << token;
+    EXPECT_EQ(line, first_line) << token;
   }
 }
 

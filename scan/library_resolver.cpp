@@ -9,9 +9,7 @@
 #include <thread>
 
 #include "line_reader.h"
-#include "open_folder.h"
 #include "path_lookup.h"
-#include "string_table.h"
 
 namespace kelvanor {
 namespace {
@@ -107,11 +105,11 @@ class LibraryResolver::Lane {
   Resolution Resolve(std::string_view name) {
     // A candidate that cannot be read counts as absent, like one not there.
     for (const Place& place : places_) {
-      auto path = lookup_.FindFile(place.folder, name);
-      if (!path) continue;
+      const auto found = lookup_.Find(place.folder, name);
+      if (!found) continue;
       if (place.sub_model) {
-        if (CanRead(*path)) return {Resolution::Kind::kSubModelFile, std::move(*path), nullptr};
-      } else if (const PartHeader* header = HeaderOf(*path, name)) {
+        if (CanRead(*found)) return {Resolution::Kind::kSubModelFile, found->Path(), nullptr};
+      } else if (const PartHeader* header = HeaderOf(*found, name)) {
         return {Resolution::Kind::kPart, {}, header};
       }
     }
@@ -119,28 +117,25 @@ class LibraryResolver::Lane {
   }
 
   // Each part file is opened once, however many names lead to it.
-  const PartHeader* HeaderOf(const std::string& path, std::string_view name) {
-    const std::uint32_t id = part_paths_.Intern(path);
-    if (id == headers_.size()) {
-      const std::size_t slash = path.rfind('/') + 1;  // 0 when there is none
-      LineReader file(FolderOf(path.substr(0, slash)), std::string_view(path).substr(slash), kPartHeaderReadSize);
-      headers_.push_back(ReadPartHeader(file, name));
+  const PartHeader* HeaderOf(const PathLookup::Found& file, std::string_view name) {
+    if (header_of_file_.size() <= file.number) header_of_file_.resize(file.number + 1, kUnread);
+    std::uint32_t& header = header_of_file_[file.number];
+    if (header == kUnread) {
+      LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
+      header = static_cast<std::uint32_t>(headers_.size());
+      headers_.push_back(ReadPartHeader(reader, name));
     }
-    return headers_[id] ? &*headers_[id] : nullptr;
+    return headers_[header] ? &*headers_[header] : nullptr;
   }
 
-  // The few folders that part files are found in, held open.
-  const OpenFolder& FolderOf(std::string_view path) {
-    for (const auto& folder : folders_)
-      if (folder->path() == path) return *folder;
-    return *folders_.emplace_back(std::make_unique<OpenFolder>(std::string(path)));
+  bool CanRead(const PathLookup::Found& file) {
+    if (readable_.size() <= file.number) readable_.resize(file.number + 1, kUnread);
+    std::uint32_t& readable = readable_[file.number];
+    if (readable == kUnread) readable = LineReader(*file.folder, file.name, 16).IsOpen() ? 1 : 0;
+    return readable == 1;
   }
 
-  bool CanRead(const std::string& path) {
-    const std::uint32_t id = model_paths_.Intern(path);
-    if (id == readable_.size()) readable_.push_back(LineReader(path, 16).IsOpen());
-    return readable_[id];
-  }
+  static constexpr std::uint32_t kUnread = ~std::uint32_t{0};
 
   const std::vector<Place>& places_;
   std::vector<std::string> batch_;  // queued, not yet handed to the worker (caller's thread only)
@@ -156,11 +151,9 @@ class LibraryResolver::Lane {
 
   // The worker's own.
   PathLookup lookup_;
-  StringTable part_paths_;                         // part files read
-  std::deque<std::optional<PartHeader>> headers_;  // by part path number; stable
-  StringTable model_paths_;                        // sub-model files tried
-  std::vector<bool> readable_;                     // by model path number
-  std::vector<std::unique_ptr<OpenFolder>> folders_;
+  std::deque<std::optional<PartHeader>> headers_;  // stable
+  std::vector<std::uint32_t> header_of_file_;      // by file number: place in headers_, or kUnread
+  std::vector<std::uint32_t> readable_;            // by file number: 1, 0, or kUnread
 
   std::thread worker_;  // last: started once everything above exists
 };
