@@ -1,8 +1,10 @@
 // Builds the benchmark workloads in a folder, the same bytes on every run:
 //   lib/parts/    10,000 part files with ten-line headers and some geometry
-//   w1/model.ldr  1,000,000 references over those parts (also w3/model-1m.ldr)
+//   w1/model.ldr  1,000,000 references over those parts
 //   w2/level00.ldr .. level15.ldr  each level uses the next twice and 50 parts
-//   w3/model-100k.ldr, w3/model-10m.ldr  the shape of W1 at other sizes
+//   w3/100k/, w3/10m/  the shape of W1 (a library of one part for every 100
+//                 references, and a model) at 100,000 and 10,000,000
+//                 references; W1 itself is the shape at 1,000,000
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kParts = 10000;
+constexpr int kParts = 10000;       // W1's library
+constexpr int kReferencesPerPart = 100;  // W1's shape
 
 // A small linear congruential generator: the same sequence everywhere.
 class Random {
@@ -56,9 +59,9 @@ std::string ReferenceLine(const std::string& name, Random& random) {
   return line;
 }
 
-void WriteParts(const fs::path& folder) {
+void WriteParts(const fs::path& folder, int parts) {
   fs::create_directories(folder);
-  for (int k = 0; k < kParts; ++k) {
+  for (int k = 0; k < parts; ++k) {
     std::ofstream out(folder / PartName(k), std::ios::binary);
     out << "0 Brick  2 x  4 Variant " << k << "\r\n"
         << "0 Name: " << PartName(k) << "\r\n"
@@ -73,14 +76,15 @@ void WriteParts(const fs::path& folder) {
   }
 }
 
-void WriteFlatModel(const fs::path& file, long references) {
+void WriteFlatModel(const fs::path& file, long references, int parts) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   Random random;
   out << "0 Flat Benchmark Model\r\n0 Name: " << file.filename().string() << "\r\n0 Author: Workload Generator\r\n";
   for (long i = 0; i < references; ++i) {
-    // Part use is skewed, as in real models: a few parts very often.
-    const int part = random.Next(4) == 0 ? static_cast<int>(random.Next(kParts)) : static_cast<int>(random.Next(200));
+    // Part use is skewed, as in real models: one part in fifty very often.
+    const auto hot = static_cast<std::uint32_t>(parts / 50);
+    const int part = static_cast<int>(random.Next(4) == 0 ? random.Next(static_cast<std::uint32_t>(parts)) : random.Next(hot));
     out << ReferenceLine(MixedCase(PartName(part), random), random) << (random.Next(2) ? "\r\n" : "\n");
   }
 }
@@ -114,11 +118,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  WriteParts(root / "lib" / "parts");
-  WriteFlatModel(root / "w1" / "model.ldr", 1000000);
+  WriteParts(root / "lib" / "parts", kParts);
+  WriteFlatModel(root / "w1" / "model.ldr", 1000000, kParts);
   WriteDeepModel(root / "w2");
-  WriteFlatModel(root / "w3" / "model-100k.ldr", 100000);
-  WriteFlatModel(root / "w3" / "model-10m.ldr", 10000000);
-  fs::copy_file(root / "w1" / "model.ldr", root / "w3" / "model-1m.ldr", fs::copy_options::overwrite_existing);
+  for (const auto& [size, references] : {std::pair{"100k", 100000L}, {"10m", 10000000L}}) {
+    const int parts = static_cast<int>(references / kReferencesPerPart);
+    WriteParts(root / "w3" / size / "lib" / "parts", parts);
+    WriteFlatModel(root / "w3" / size / "model.ldr", references, parts);
+  }
   return 0;
 }

@@ -9,38 +9,58 @@ cd "$(dirname "$0")/.."
 work=${1:-/tmp/kelvanor-bench}
 desktop=${2:-}
 build=build
-runs=5
+runs=11
 cmake --build "$build" --target kelvanor-cli make_workloads plain_read >/dev/null
-[ -f "$work/w3/model-10m.ldr" ] || "$build/bench/make_workloads" "$work"
+[ -f "$work/w3/10m/model.ldr" ] || "$build/bench/make_workloads" "$work"
 find "$work/lib/parts" -type f > "$work/parts.txt"
 export SOURCE_DATE_EPOCH=1733933109
 
-# Median seconds and the largest peak memory (KiB) over $runs runs of a command.
-measure() {
-  local times=() peak=0 line
-  for _ in $(seq "$runs"); do
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-    local stop=$EPOCHREALTIME
-    times+=("$(awk "BEGIN{printf \"%.3f\", $stop - $start}")")
-    line=$(tail -n 1 "$work/time.txt")
-    [ "$line" -gt "$peak" ] && peak=$line
-  done
-  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")" "$peak"
+# Runs a command once: prints its seconds, then its peak memory (KiB) from
+# a second run under /usr/bin/time (whose own start would count in the time).
+run_once() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  local stop=$EPOCHREALTIME
+  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  printf '%s %s\n' "$(awk "BEGIN{printf \"%.4f\", $stop - $start}")" "$(tail -n 1 "$work/time.txt")"
 }
-cli=("$build/cli/kelvanor-cli" -q -L "$work/lib" -o "$work/report.txt")
+median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
-read -r w1 w1_mem < <(measure "${cli[@]}" "$work/w1/model.ldr")
-read -r plain _ < <(measure "$build/bench/plain_read" "$work/w1/model.ldr" "$work/parts.txt")
-read -r w2 w2_mem < <(measure "${cli[@]}" "$work/w2/level00.ldr")
+# Median seconds and the largest peak memory (KiB) over $runs runs.
+measure() {
+  local times=() peak=0 t m
+  for _ in $(seq "$runs"); do
+    read -r t m < <(run_once "$@")
+    times+=("$t")
+    [ "$m" -gt "$peak" ] && peak=$m
+  done
+  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | median)" "$peak"
+}
+cli=("$build/cli/kelvanor-cli" -q -o "$work/report.txt" -L)  # then the library and the model
+
+# W1 and the plain read take turns, so that a machine that speeds up or
+# slows down during the runs affects both alike.
+w1_times=() plain_times=() w1_mem=0
+for _ in $(seq "$runs"); do
+  read -r t m < <(run_once "${cli[@]}" "$work/lib" "$work/w1/model.ldr")
+  w1_times+=("$t")
+  [ "$m" -gt "$w1_mem" ] && w1_mem=$m
+  read -r t _ < <(run_once "$build/bench/plain_read" "$work/w1/model.ldr" "$work/parts.txt")
+  plain_times+=("$t")
+done
+w1=$(printf '%s\n' "${w1_times[@]}" | median)
+plain=$(printf '%s\n' "${plain_times[@]}" | median)
+read -r w2 w2_mem < <(measure "${cli[@]}" "$work/lib" "$work/w2/level00.ldr")
 echo "| workload | kelvanor-cli (median of $runs) | plain read | ratio | peak memory |"
 echo "|---|---|---|---|---|"
-echo "| W1 flat, 1,000,000 references | ${w1} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1/$plain}") | $((w1_mem / 1024)) MiB |"
+echo "| W1 flat, 1,000,000 references, 10,000 parts | ${w1} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1/$plain}") | $((w1_mem / 1024)) MiB |"
 echo "| W2 deep, 3,276,750 references | ${w2} s | | | $((w2_mem / 1024)) MiB |"
-for size in 100k:100000 1m:1000000 10m:10000000; do
-  read -r t m < <(measure "${cli[@]}" "$work/w3/model-${size%%:*}.ldr")
-  echo "| W3 ${size%%:*} | ${t} s ($(awk "BEGIN{printf \"%.0f\", $t*1e9/${size#*:}}") ns per reference) | | | $((m / 1024)) MiB |"
-done
+per_reference() { awk "BEGIN{printf \"%.0f\", $1 * 1e9 / $2}"; }
+read -r t m < <(measure "${cli[@]}" "$work/w3/100k/lib" "$work/w3/100k/model.ldr")
+echo "| W3 100,000 references, 1,000 parts | ${t} s ($(per_reference "$t" 100000) ns per reference) | | | $((m / 1024)) MiB |"
+echo "| W3 1,000,000 references (W1) | ${w1} s ($(per_reference "$w1" 1000000) ns per reference) | | | $((w1_mem / 1024)) MiB |"
+read -r t m < <(measure "${cli[@]}" "$work/w3/10m/lib" "$work/w3/10m/model.ldr")
+echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 10000000) ns per reference) | | | $((m / 1024)) MiB |"
 
 if [ "$desktop" = "--desktop" ]; then
   cmake --build "$build" --target kelvanor >/dev/null
