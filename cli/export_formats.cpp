@@ -11,7 +11,8 @@ namespace {
 std::vector<const PartRecord*> ByPartNumber(const std::vector<PartRecord>& parts) {
   std::vector<const PartRecord*> out;
   out.reserve(parts.size());
-  for (const auto& row : SortedRows(parts, PartNumberRow)) out.push_back(&parts[row.part]);
+  const SectionRows sorted(parts, Section::kByPartNumber);
+  for (const auto& row : sorted.rows()) out.push_back(&parts[row.part]);
   return out;
 }
 

@@ -5,22 +5,6 @@
 #include "quick_sort.h"
 
 namespace kelvanor {
-namespace {
-
-ReportRow Row(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
-  ReportRow row;
-  row.text.reserve(a.size() + b.size() + c.size() + d.size() + 3 * kFieldSeparator.size());
-  const std::string_view fields[] = {a, b, c, d};
-  for (std::size_t k = 0; k < 4; ++k) {
-    if (k > 0) row.text.append(kFieldSeparator);
-    row.starts[k] = static_cast<std::uint32_t>(row.text.size());
-    row.sizes[k] = static_cast<std::uint32_t>(fields[k].size());
-    row.text.append(fields[k]);
-  }
-  return row;
-}
-
-}  // namespace
 
 std::string_view BfcText(bool bfc) { return bfc ? "Yes" : "No "; }
 
@@ -30,36 +14,56 @@ std::string PaddedCount(std::int64_t count) {
   return buffer;
 }
 
-ReportRow NameRow(const PartRecord& p) {
-  return Row(p.description, BfcText(p.bfc), StripExtension(p.file_name), std::to_string(p.count));
-}
-
-ReportRow PartNumberRow(const PartRecord& p) {
-  return Row(StripExtension(p.file_name), p.description, BfcText(p.bfc), std::to_string(p.count));
-}
-
-ReportRow CountRow(const PartRecord& p) {
-  return Row(PaddedCount(p.count), p.description, BfcText(p.bfc), StripExtension(p.file_name));
-}
-
-std::vector<ReportRow> SortedRows(const std::vector<PartRecord>& parts, ReportRow (*make)(const PartRecord&)) {
-  std::vector<ReportRow> rows;
-  rows.reserve(parts.size());
+SectionRows::SectionRows(const std::vector<PartRecord>& parts, Section section) {
+  // The fields of every row, one after another.
+  std::vector<std::array<std::string_view, 4>> fields(parts.size());
+  std::vector<std::string> counts(parts.size());
+  std::size_t size = 0;
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    rows.push_back(make(parts[k]));
-    rows.back().part = k;
+    const PartRecord& p = parts[k];
+    const std::string_view number = StripExtension(p.file_name);
+    switch (section) {
+      case Section::kByName:
+        counts[k] = std::to_string(p.count);
+        fields[k] = {p.description, BfcText(p.bfc), number, counts[k]};
+        break;
+      case Section::kByPartNumber:
+        counts[k] = std::to_string(p.count);
+        fields[k] = {number, p.description, BfcText(p.bfc), counts[k]};
+        break;
+      case Section::kByCount:
+        counts[k] = PaddedCount(p.count);
+        fields[k] = {counts[k], p.description, BfcText(p.bfc), number};
+        break;
+    }
+    for (const std::string_view field : fields[k]) size += field.size() + kFieldSeparator.size();
   }
-  // Sort row numbers rather than rows: the same order, without moving strings.
-  std::vector<std::uint32_t> order(rows.size());
+  // One buffer for all texts, sized first so that views into it stay valid.
+  chars_.reserve(size);
+  rows_.resize(parts.size());
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    ReportRow& row = rows_[k];
+    const std::size_t start = chars_.size();
+    for (std::size_t f = 0; f < 4; ++f) {
+      if (f > 0) chars_.insert(chars_.end(), kFieldSeparator.begin(), kFieldSeparator.end());
+      row.starts[f] = static_cast<std::uint32_t>(chars_.size() - start);
+      row.sizes[f] = static_cast<std::uint32_t>(fields[k][f].size());
+      chars_.insert(chars_.end(), fields[k][f].begin(), fields[k][f].end());
+    }
+    row.text = std::string_view(chars_.data() + start, chars_.size() - start);
+    row.part = k;
+  }
+  // Sort row numbers rather than rows: the same order, without moving rows.
+  std::vector<std::uint32_t> order(rows_.size());
   for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
   PivotSource random;
   QuickSort(
       order, 0, static_cast<std::ptrdiff_t>(order.size()) - 1,
-      [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].text < rows[b].text; }, random);
+      [this](std::uint32_t a, std::uint32_t b) { return rows_[a].text < rows_[b].text; }, random);
   std::vector<ReportRow> sorted;
-  sorted.reserve(rows.size());
-  for (const std::uint32_t k : order) sorted.push_back(std::move(rows[k]));
-  return sorted;
+  sorted.reserve(rows_.size());
+  for (const std::uint32_t k : order) sorted.push_back(rows_[k]);
+  rows_ = std::move(sorted);
 }
 
 }  // namespace kelvanor

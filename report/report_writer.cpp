@@ -50,26 +50,83 @@ ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts) {
   return {Width(description, 9), Width(part_number, 6), Width(count, 7)};
 }
 
+namespace {
+
+// Each part's texts measured once, not once for every section.
+struct TextLengths {
+  explicit TextLengths(const std::vector<PartRecord>& parts) : description(parts.size()), part_number(parts.size()) {
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      description[k] = text::Length(parts[k].description);
+      part_number[k] = text::Length(StripExtension(parts[k].file_name));
+    }
+  }
+  std::vector<std::size_t> description, part_number;
+};
+
+// A section: its title, column headings, rule and rows.
+std::string SectionText(const std::vector<PartRecord>& parts, Section section, const ColumnWidths& w,
+                        const TextLengths& length, const std::string& rule) {
+  constexpr std::size_t kBfcLength = 3;
+  const SectionRows sorted(parts, section);
+  ReportText out;
+  // Rows as wide as the rule, more for text that is not ASCII.
+  out.Reserve((parts.size() + 3) * (rule.size() + 16));
+  switch (section) {
+    case Section::kByName:
+      out.Line("SORT BY NAME");
+      out.Field("Part Name", w.description, ' ').Field("BFC Comp", kBfcWidth, ' ');
+      out.Field("Part #", w.part_number, ' ').Last("# Parts");
+      out.Line(rule);
+      for (const auto& row : sorted.rows()) {
+        out.Field(row.field(0), w.description, '.', length.description[row.part]);
+        out.Field(row.field(1), kBfcWidth, '.', kBfcLength);
+        out.Field(row.field(2), w.part_number, '.', length.part_number[row.part]).Last(row.field(3));
+      }
+      break;
+    case Section::kByPartNumber:
+      out.Line("SORT BY PART #");
+      out.Field("Part #", w.part_number, ' ').Field("Part Name", w.description, ' ');
+      out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
+      out.Line(rule);
+      for (const auto& row : sorted.rows()) {
+        out.Field(row.field(0), w.part_number, '.', length.part_number[row.part]);
+        out.Field(row.field(1), w.description, '.', length.description[row.part]);
+        out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
+      }
+      break;
+    case Section::kByCount:
+      out.Line("SORT BY # OF PARTS");
+      out.Field("# Parts", w.count, ' ').Field("Part Name", w.description, ' ');
+      out.Field("BFC Comp", kBfcWidth, ' ').Last("Part #");
+      out.Line(rule);
+      for (const auto& row : sorted.rows()) {
+        // The padded count is printed without its leading zeros.
+        const std::string count = std::to_string(parts[row.part].count);
+        out.Field(count, w.count, '.', count.size());
+        out.Field(row.field(1), w.description, '.', length.description[row.part]);
+        out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
+      }
+      break;
+  }
+  return out.Take();
+}
+
+}  // namespace
+
 std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
   const ColumnWidths w = ComputeWidths(parts);
-  // Each part's texts are measured once, not once for every section.
-  std::vector<std::size_t> description_length(parts.size()), part_number_length(parts.size());
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    description_length[k] = text::Length(parts[k].description);
-    part_number_length[k] = text::Length(StripExtension(parts[k].file_name));
-  }
-  // The three sorts are independent; for a long list two of them run on
-  // threads of their own while the first is done here.
-  const auto policy = parts.size() >= 1000 ? std::launch::async | std::launch::deferred : std::launch::deferred;
-  auto by_number = std::async(policy, SortedRows, std::cref(parts), PartNumberRow);
-  auto by_count = std::async(policy, SortedRows, std::cref(parts), CountRow);
-  const std::vector<ReportRow> by_name = SortedRows(parts, NameRow);
-  constexpr std::size_t kBfcLength = 3;
+  const TextLengths length(parts);
   const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
+  // The sections are independent: for a long list two of them are sorted
+  // and written on threads of their own while the first is done here.
+  const auto policy = parts.size() >= 1000 ? std::launch::async | std::launch::deferred : std::launch::deferred;
+  const auto later = [&](Section section) {
+    return std::async(policy, [&, section] { return SectionText(parts, section, w, length, rule); });
+  };
+  auto by_number = later(Section::kByPartNumber);
+  auto by_count = later(Section::kByCount);
+
   ReportText out;
-  // Three lines a part, each as wide as the rule (more for text that is not
-  // ASCII), and a few more lines.
-  out.Reserve(3 * (parts.size() + 4) * (rule.size() + 16) + 1024 + header.model_path.size());
   out.Line("Parts list for LDraw file " + header.model_path);
   out.Line("Generated at " + header.generated_at);
   out.Line(header.program);
@@ -78,42 +135,13 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Line(std::string(39, '-'));
   out.Line("Total parts: " + std::to_string(total_parts));
   out.Line();
-
-  out.Line("SORT BY NAME");
-  out.Field("Part Name", w.description, ' ').Field("BFC Comp", kBfcWidth, ' ');
-  out.Field("Part #", w.part_number, ' ').Last("# Parts");
-  out.Line(rule);
-  for (const auto& row : by_name) {
-    out.Field(row.field(0), w.description, '.', description_length[row.part]);
-    out.Field(row.field(1), kBfcWidth, '.', kBfcLength);
-    out.Field(row.field(2), w.part_number, '.', part_number_length[row.part]).Last(row.field(3));
-  }
-  out.Line();
-  out.Line();
-
-  out.Line("SORT BY PART #");
-  out.Field("Part #", w.part_number, ' ').Field("Part Name", w.description, ' ');
-  out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
-  out.Line(rule);
-  for (const auto& row : by_number.get()) {
-    out.Field(row.field(0), w.part_number, '.', part_number_length[row.part]);
-    out.Field(row.field(1), w.description, '.', description_length[row.part]);
-    out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
-  }
-  out.Line();
-  out.Line();
-
-  out.Line("SORT BY # OF PARTS");
-  out.Field("# Parts", w.count, ' ').Field("Part Name", w.description, ' ');
-  out.Field("BFC Comp", kBfcWidth, ' ').Last("Part #");
-  out.Line(rule);
-  for (const auto& row : by_count.get()) {
-    // The padded count is printed without its leading zeros.
-    const std::string count = std::to_string(parts[row.part].count);
-    out.Field(count, w.count, '.', count.size()).Field(row.field(1), w.description, '.', description_length[row.part]);
-    out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
-  }
-  return out.Take();
+  std::string text = out.Take();
+  text += SectionText(parts, Section::kByName, w, length, rule);
+  text += "\r\n\r\n";
+  text += by_number.get();
+  text += "\r\n\r\n";
+  text += by_count.get();
+  return text;
 }
 
 }  // namespace kelvanor
