@@ -1,6 +1,7 @@
 #include "report_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <future>
 
@@ -63,50 +64,81 @@ struct TextLengths {
   std::vector<std::size_t> description, part_number;
 };
 
-// A section: its title, column headings, rule and rows.
+enum class Column { kDescription, kBfc, kPartNumber, kCount };
+
+struct Layout {
+  const char* title;
+  std::array<Column, 4> columns;
+};
+
+// The sections' titles and columns, in the order of their rows' fields.
+Layout LayoutOf(Section section) {
+  switch (section) {
+    case Section::kByName:
+      return {"SORT BY NAME", {Column::kDescription, Column::kBfc, Column::kPartNumber, Column::kCount}};
+    case Section::kByPartNumber:
+      return {"SORT BY PART #", {Column::kPartNumber, Column::kDescription, Column::kBfc, Column::kCount}};
+    case Section::kByCount:
+      break;
+  }
+  return {"SORT BY # OF PARTS", {Column::kCount, Column::kDescription, Column::kBfc, Column::kPartNumber}};
+}
+
+const char* HeadingOf(Column column) {
+  switch (column) {
+    case Column::kDescription:
+      return "Part Name";
+    case Column::kBfc:
+      return "BFC Comp";
+    case Column::kPartNumber:
+      return "Part #";
+    case Column::kCount:
+      break;
+  }
+  return "# Parts";
+}
+
+// A section: its title, column headings, rule and rows. The last column is
+// not filled up to its width.
 std::string SectionText(const std::vector<PartRecord>& parts, Section section, const ColumnWidths& w,
                         const TextLengths& length, const std::string& rule) {
-  constexpr std::size_t kBfcLength = 3;
+  const Layout layout = LayoutOf(section);
+  const auto width = [&](Column column) {
+    switch (column) {
+      case Column::kDescription:
+        return w.description;
+      case Column::kBfc:
+        return kBfcWidth;
+      case Column::kPartNumber:
+        return w.part_number;
+      case Column::kCount:
+        break;
+    }
+    return w.count;
+  };
   const SectionRows sorted(parts, section);
   ReportText out;
   // Rows as wide as the rule, more for text that is not ASCII.
   out.Reserve((parts.size() + 3) * (rule.size() + 16));
-  switch (section) {
-    case Section::kByName:
-      out.Line("SORT BY NAME");
-      out.Field("Part Name", w.description, ' ').Field("BFC Comp", kBfcWidth, ' ');
-      out.Field("Part #", w.part_number, ' ').Last("# Parts");
-      out.Line(rule);
-      for (const auto& row : sorted.rows()) {
-        out.Field(row.field(0), w.description, '.', length.description[row.part]);
-        out.Field(row.field(1), kBfcWidth, '.', kBfcLength);
-        out.Field(row.field(2), w.part_number, '.', length.part_number[row.part]).Last(row.field(3));
+  out.Line(layout.title);
+  for (std::size_t k = 0; k < 3; ++k) out.Field(HeadingOf(layout.columns[k]), width(layout.columns[k]), ' ');
+  out.Last(HeadingOf(layout.columns[3]));
+  out.Line(rule);
+  for (const auto& row : sorted.rows()) {
+    // A count is printed without the leading zeros it is sorted with.
+    const std::string count = std::to_string(parts[row.part].count);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const Column column = layout.columns[k];
+      const std::string_view text = column == Column::kCount ? std::string_view(count) : row.field(k);
+      if (k == 3) {
+        out.Last(text);
+        break;
       }
-      break;
-    case Section::kByPartNumber:
-      out.Line("SORT BY PART #");
-      out.Field("Part #", w.part_number, ' ').Field("Part Name", w.description, ' ');
-      out.Field("BFC Comp", kBfcWidth, ' ').Last("# Parts");
-      out.Line(rule);
-      for (const auto& row : sorted.rows()) {
-        out.Field(row.field(0), w.part_number, '.', length.part_number[row.part]);
-        out.Field(row.field(1), w.description, '.', length.description[row.part]);
-        out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
-      }
-      break;
-    case Section::kByCount:
-      out.Line("SORT BY # OF PARTS");
-      out.Field("# Parts", w.count, ' ').Field("Part Name", w.description, ' ');
-      out.Field("BFC Comp", kBfcWidth, ' ').Last("Part #");
-      out.Line(rule);
-      for (const auto& row : sorted.rows()) {
-        // The padded count is printed without its leading zeros.
-        const std::string count = std::to_string(parts[row.part].count);
-        out.Field(count, w.count, '.', count.size());
-        out.Field(row.field(1), w.description, '.', length.description[row.part]);
-        out.Field(row.field(2), kBfcWidth, '.', kBfcLength).Last(row.field(3));
-      }
-      break;
+      std::size_t characters = text.size();  // the BFC and count texts are ASCII
+      if (column == Column::kDescription) characters = length.description[row.part];
+      if (column == Column::kPartNumber) characters = length.part_number[row.part];
+      out.Field(text, width(column), '.', characters);
+    }
   }
   return out.Take();
 }
