@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "text.h"
 
@@ -48,7 +49,7 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
       kind = Kind::kFolder;
     else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
       kind = Kind::kOther;
-    const std::uint32_t id = listing.lower_names.Intern(Lower(name));
+    const std::uint32_t id = listing.lower_names.Intern(Lower(name, lower_));
     if (id == listing.smallest.size()) {
       listing.smallest.push_back({std::move(name), kind, files_numbered_++});
       continue;
@@ -63,20 +64,20 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
   return listing;
 }
 
-std::string_view PathLookup::Lower(std::string_view name) {
+std::string_view PathLookup::Lower(std::string_view name, std::string& out) {
   // Most names are plain ASCII, lower-cased in place here.
-  lower_.assign(name);
+  out.assign(name);
   bool ascii = true;
-  for (char& c : lower_) {
+  for (char& c : out) {
     ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
-  if (!ascii) lower_ = text::ToLower(text::DecodeFileText(name));
-  return lower_;
+  if (!ascii) out = text::ToLower(text::DecodeFileText(name));
+  return out;
 }
 
-const PathLookup::Spelling* PathLookup::Match(const Listing& listing, std::string_view component) {
-  const auto id = listing.lower_names.Find(Lower(component));
+const PathLookup::Spelling* PathLookup::Match(const Listing& listing, std::string_view component, std::string& lower) {
+  const auto id = listing.lower_names.Find(Lower(component, lower));
   if (!id) return nullptr;
   const Spelling& smallest = listing.smallest[*id];
   if (smallest.name != component) {
@@ -119,6 +120,31 @@ std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::st
 }
 
 std::optional<PathLookup::Found> PathLookup::Find(std::string_view folder, std::string_view token) {
+  {
+    const std::shared_lock lock(mutex_);
+    if (auto known = FindKnown(folder, token)) return *known;
+  }
+  const std::unique_lock lock(mutex_);
+  return FindAny(folder, token);
+}
+
+std::optional<std::optional<PathLookup::Found>> PathLookup::FindKnown(std::string_view folder,
+                                                                      std::string_view token) const {
+  const Folder* base = nullptr;
+  for (const auto& [name, known] : recent_folders_)
+    if (name == folder) base = known;
+  if (base == nullptr) return std::nullopt;
+  if (base->missing || token.empty() || token.back() == '/' || token.back() == '\\') return std::optional<Found>();
+  if (token.find_first_of("/\\") != std::string_view::npos || token == "." || token == ".." ||
+      base->listing->state != Listing::State::kListed)
+    return std::nullopt;
+  std::string lower;
+  const Spelling* found = Match(*base->listing, token, lower);
+  if (found == nullptr) return std::optional<Found>();
+  return FileIn(*base->listing, *found);
+}
+
+std::optional<PathLookup::Found> PathLookup::FindAny(std::string_view folder, std::string_view token) {
   if (token.empty() || token.back() == '/' || token.back() == '\\') return std::nullopt;  // names a folder
   const Folder& base = FolderOf(folder);
   if (base.missing) return std::nullopt;
@@ -126,7 +152,7 @@ std::optional<PathLookup::Found> PathLookup::Find(std::string_view folder, std::
     // The usual case: a plain file name in a folder listed before.
     const Listing& listing = *base.listing;
     if (listing.state == Listing::State::kListed) {
-      const Spelling* found = Match(listing, token);
+      const Spelling* found = Match(listing, token, lower_);
       if (found == nullptr) return std::nullopt;
       return FileIn(listing, *found);
     }
@@ -175,7 +201,7 @@ std::optional<PathLookup::Walked> PathLookup::Walk(std::string resolved, std::st
       if (listing.state == Listing::State::kMissing) return std::nullopt;
       if (listing.state == Listing::State::kUnlistable) {
         resolved += component;
-      } else if (const Spelling* found = Match(listing, component)) {
+      } else if (const Spelling* found = Match(listing, component, lower_)) {
         resolved += found->name;
         last = found->kind;
         walked.listing = &listing;

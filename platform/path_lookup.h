@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +34,8 @@ class PathLookup {
 
   /// The file that folder + token names on disk, or nothing. A candidate
   /// that is a folder counts as absent; whether the file can be read is for
-  /// the caller to find out.
+  /// the caller to find out. Threads may look up at once: lookups in
+  /// folders listed before run side by side, a folder is listed by one.
   std::optional<Found> Find(std::string_view folder, std::string_view token);
 
   /// The same file's path, spelled as found on disk.
@@ -61,8 +63,12 @@ class PathLookup {
   };
   const Listing& ListingOf(const std::string& dir);
   /// The entry named component: its exact spelling, else the smallest that
-  /// matches case-insensitively.
-  const Spelling* Match(const Listing& listing, std::string_view component);
+  /// matches case-insensitively. lower is room for the lower-cased name.
+  static const Spelling* Match(const Listing& listing, std::string_view component, std::string& lower);
+  /// Find's answer when nothing needs to be listed or remembered for it (a
+  /// plain name in a folder looked at before), else nothing.
+  std::optional<std::optional<Found>> FindKnown(std::string_view folder, std::string_view token) const;
+  std::optional<Found> FindAny(std::string_view folder, std::string_view token);
   const Folder& FolderOf(std::string_view folder);
   /// A path followed component by component; for a file in a folder that
   /// could be listed, the entry that matched last.
@@ -74,7 +80,7 @@ class PathLookup {
   /// Walks the components of relative from the resolved folder start.
   std::optional<Walked> Walk(std::string resolved, std::string_view relative);
   /// A listing's entry, when it is a file.
-  std::optional<Found> FileIn(const Listing& listing, const Spelling& entry);
+  static std::optional<Found> FileIn(const Listing& listing, const Spelling& entry);
   /// A file in a folder that could not be listed, when it is a file.
   std::optional<Found> FileAt(const std::string& path);
 
@@ -84,9 +90,10 @@ class PathLookup {
   std::uint32_t files_numbered_ = 0;
   std::unordered_map<std::string, std::uint32_t> unlisted_files_;                  // by path: number
   std::unordered_map<std::string, std::unique_ptr<OpenFolder>> unlisted_folders_;  // by path
-  /// name lower-cased into lower_.
-  std::string_view Lower(std::string_view name);
+  /// name lower-cased into out.
+  static std::string_view Lower(std::string_view name, std::string& out);
 
+  mutable std::shared_mutex mutex_;  // shared to look up, exclusive to add to what is below
   std::string lower_;
 };
 

@@ -1,23 +1,26 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <thread>
 #include <vector>
 
 #include "part_header.h"
+#include "path_lookup.h"
 
 namespace kelvanor {
 
 /// Finds where reference names lead in the library, ahead of need. Names are
 /// handed in while a model is still being read and resolved on threads of
-/// the resolver's own, so part files are opened while the model is parsed.
-/// Each thread has its own lookup and part files, and names that differ only
-/// in letter case go to the same thread, so a part file is read once. What a
-/// name resolves to depends only on the name and the files on disk, so when
-/// and where names are resolved changes no result.
+/// the resolver's own, so part files are opened while the model is parsed;
+/// a caller that needs a name not resolved yet resolves queued names itself
+/// meanwhile. What a name resolves to depends only on the name and the files
+/// on disk, so when and where names are resolved changes no result.
 class LibraryResolver {
  public:
   /// A folder where references are looked for, in order of precedence.
@@ -31,26 +34,62 @@ class LibraryResolver {
     const PartHeader* header = nullptr;  ///< a part file's header
   };
 
-  /// lanes: the threads that resolve names; by default one for every core
-  /// but the caller's, at least one and at most four.
-  explicit LibraryResolver(std::vector<Place> places, std::size_t lanes = DefaultLanes());
-  static std::size_t DefaultLanes();
+  /// threads: how many resolve names besides the caller; by default one for
+  /// every core but the caller's, at least one and at most four.
+  explicit LibraryResolver(std::vector<Place> places, std::size_t threads = DefaultThreads());
   ~LibraryResolver();
   LibraryResolver(const LibraryResolver&) = delete;
   LibraryResolver& operator=(const LibraryResolver&) = delete;
 
+  static std::size_t DefaultThreads();
+
   /// Queues name number id for resolving. Ids are handed in as 0, 1, 2, ...
   void Request(std::uint32_t id, std::string_view name);
 
-  /// What name number id (requested before) leads to; waits for it.
+  /// What name number id (requested before) leads to.
   const Resolution& Get(std::uint32_t id);
 
  private:
-  class Lane;
+  struct Entry {
+    std::string name;
+    Resolution result;
+    bool done = false;
+  };
+  /// What is known of a file found, by its lookup number.
+  struct FileState {
+    enum class Header : unsigned char { kUnread, kReading, kRead } header = Header::kUnread;
+    signed char readable = -1;  ///< as a sub-model: 1, 0, or -1 when not tried
+    std::uint32_t header_index = 0;
+  };
+
+  void Flush();
+  void Work();
+  /// Resolves the first entry nobody has started; the lock is held on entry
+  /// and on return, not while resolving.
+  void ResolveNext(std::unique_lock<std::mutex>& lock);
+  Resolution Resolve(std::string_view name);
+  const PartHeader* HeaderOf(const PathLookup::Found& file, std::string_view name);
+  bool CanRead(const PathLookup::Found& file);
 
   const std::vector<Place> places_;
-  std::vector<std::unique_ptr<Lane>> lanes_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> where_;  // by id: lane, and place in it
+  const std::size_t thread_count_;
+  std::vector<std::string> batch_;  // requested, not yet queued (caller's thread only)
+
+  std::mutex mutex_;  // guards the queue: the six below
+  std::condition_variable requested_;
+  std::condition_variable resolved_;
+  std::deque<Entry> entries_;  // by id; stable while the deque grows
+  std::size_t next_ = 0;       // the first entry nobody has started
+  std::size_t waited_for_;     // the entry Get waits for, if any
+  bool stopping_ = false;
+
+  PathLookup lookup_;       // safe to share
+  std::mutex files_mutex_;  // guards the three below
+  std::condition_variable file_read_;
+  std::vector<FileState> files_;                   // by lookup number
+  std::deque<std::optional<PartHeader>> headers_;  // stable
+
+  std::vector<std::thread> threads_;  // last: started once everything above exists
 };
 
 }  // namespace kelvanor

@@ -13,7 +13,7 @@ namespace {
 using testing::CrLf;
 using Kind = LibraryResolver::Resolution::Kind;
 
-TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfLanes) {
+TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfThreads) {
   testing::TempDir dir;
   dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW"}));
   dir.Write("lib/parts/s/3001s01.dat", CrLf({"0 ~Brick  2 x  4 Side"}));
@@ -38,9 +38,9 @@ TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfLanes) {
       {"wheel.LDR", Kind::kSubModelFile, "models/wheel.ldr"},
       {"3001.Dat", Kind::kPart, "Brick  2 x  4"},
   };
-  for (const std::size_t lanes : {1, 3}) {
-    SCOPED_TRACE(std::to_string(lanes) + " lanes");
-    LibraryResolver resolver(places, lanes);
+  for (const std::size_t threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    LibraryResolver resolver(places, threads);
     for (std::uint32_t id = 0; id < std::size(cases); ++id) resolver.Request(id, cases[id].name);
     // Asked for out of order, as a model's first use of each name may be.
     for (std::uint32_t id = std::size(cases); id-- > 0;) {
