@@ -2,11 +2,17 @@
 # Times the desktop program on W1 under Xvfb: from its start until the save
 # dialog appears (the scan done), median of 5 runs, against kelvanor-cli's
 # whole run. Usage: bench/desktop_timing.sh KELVANOR WORK_FOLDER CLI_SECONDS
+# The dialog is noticed from the X server's map events, so that nothing
+# polls (and takes processor time from the program) while it runs.
 set -euo pipefail
 kelvanor=$1 work=$2 cli_time=$3
 tmp=$(mktemp -d)
 xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  pkill -f "xev -root -event substructure -display ${DISPLAY:-none}" 2>/dev/null || true
+  rm -rf "$tmp"
+}
 trap cleanup EXIT
 Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$tmp/display" 2>/dev/null &
 xvfb_pid=$!
@@ -16,15 +22,24 @@ printf '[LDraw]\nBaseDirectory=%s\n' "$work/lib" > "$tmp/ldraw.ini"
 
 times=()
 for _ in 1 2 3 4 5; do
+  coproc EVENTS { exec stdbuf -oL xev -root -event substructure -display "$DISPLAY"; }
+  sleep 0.3  # xev is listening
   start=$EPOCHREALTIME
   "$kelvanor" "$work/w1/model.ldr" 2>>"$tmp/stderr" &
   pid=$!
   dialog=
-  for _ in $(seq 6000); do
-    dialog=$(xdotool search --onlyvisible --name "^Save Parts List As" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
-    sleep 0.01
+  while IFS= read -r line <&"${EVENTS[0]}"; do
+    [[ $line == MapNotify* ]] || continue
+    IFS= read -r line <&"${EVENTS[0]}"
+    window=$(grep -o 'window 0x[0-9a-f]*' <<<"$line" | tail -n 1 | cut -d' ' -f2)
+    if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "Save Parts List As..." ]; then
+      dialog=$window
+      break
+    fi
   done
   stop=$EPOCHREALTIME
+  kill "$EVENTS_PID" 2>/dev/null || true
+  wait "$EVENTS_PID" 2>/dev/null || true
   # Cancel the dialog; the window may still be settling, so try until it ends.
   while kill -0 "$pid" 2>/dev/null; do
     xdotool key --window "$dialog" Escape 2>/dev/null || true
