@@ -48,7 +48,7 @@ RunEnd RunSequence(const std::string& argument_text, RunContext& context) {
 
   context.window.ShowModelFile(model);
   ModelScan scan(library->strLDrawDir, model_dir, context.window);
-  if (!scan.Run(model)) return RunEnd::kWindowClosed;
+  if (!context.window.RunScan([&] { return scan.Run(model); })) return RunEnd::kWindowClosed;
 
   filter_names.values = {"Text Files (*.txt)"};
   filter_types.values = {"*.txt"};

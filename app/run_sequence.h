@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "file_chooser.h"
@@ -17,6 +18,9 @@ class ProgressView : public ScanObserver {
   virtual void RestoreWindow() = 0;
   /// The window that owns the dialogs.
   virtual WindowHandle Handle() const = 0;
+  /// Runs the scan, which reports to this view, and returns what it
+  /// returns. A view may run it on another thread and stay responsive.
+  virtual bool RunScan(const std::function<bool()>& scan) { return scan(); }
 };
 
 /// The rest of what the run needs of the desktop.

@@ -43,7 +43,7 @@ TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
   files.answers = {report};
   EXPECT_EQ(Run(model), RunEnd::kViewerStarted);
   EXPECT_EQ(ExitStatus(RunEnd::kViewerStarted), 0);
-  EXPECT_EQ(window.log, (Log{"show " + model, "name Car", "restore"}));
+  EXPECT_EQ(window.log, (Log{"show " + model, "scan", "name Car", "scanned", "restore"}));
   EXPECT_EQ(window.last_count, 3);
   ASSERT_EQ(files.calls.size(), 1u);
   const OpenFileNameRecord& save = files.calls[0].record;
@@ -100,14 +100,21 @@ TEST_F(RunSequenceTest, EveryOtherEnd) {
        {},
        {"box File not found!"}},
       {"model in quotes", "\"" + model + "\"", false, {}, 1 << 30, RunEnd::kFileNotFound, {}, {"box File not found!"}},
-      {"window closed", model, false, {dir.path() + "r.txt"}, 2, RunEnd::kWindowClosed, {"show " + model}, {}},
+      {"window closed",
+       model,
+       false,
+       {dir.path() + "r.txt"},
+       2,
+       RunEnd::kWindowClosed,
+       {"show " + model, "scan", "scan stopped"},
+       {}},
       {"save dialog cancelled",
        model,
        false,
        {std::nullopt},
        1 << 30,
        RunEnd::kSaveCancelled,
-       {"show " + model, "name Car", "restore"},
+       {"show " + model, "scan", "name Car", "scanned", "restore"},
        {}},
       {"report not written",
        model,
@@ -115,7 +122,7 @@ TEST_F(RunSequenceTest, EveryOtherEnd) {
        {dir.path() + "gone/r.txt"},
        1 << 30,
        RunEnd::kReportNotWritten,
-       {"show " + model, "name Car", "restore"},
+       {"show " + model, "scan", "name Car", "scanned", "restore"},
        {"box " + dir.path() + "gone/r.txt: No such file or directory"}},
   };
   for (const auto& c : cases) {

@@ -67,6 +67,12 @@ class ScriptedWindow : public ProgressView {
   bool KeepGoing() override { return ++event_points <= close_after; }
   void ShowModelFile(const std::string& path) override { log.push_back("show " + path); }
   void RestoreWindow() override { log.push_back("restore"); }
+  bool RunScan(const std::function<bool()>& scan) override {
+    log.push_back("scan");
+    const bool done = scan();
+    log.push_back(done ? "scanned" : "scan stopped");
+    return done;
+  }
   WindowHandle Handle() const override { return 42; }
 
   std::vector<std::string> log;

@@ -1,5 +1,6 @@
 // kelvanor: the desktop program. One run handles one model and ends.
 #include <QApplication>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   FrmMain window;
   QtFolderBrowser folders(&window);
   QtFileChooser files;
+  // Most runs end in the save dialog: it is built while the scan runs.
+  QTimer::singleShot(0, &window, [&] { files.Prepare(&window); });
   QtDesktopServices desktop(&window);
   const char* ldrawdir = std::getenv("LDRAWDIR");
   RunContext context{window, folders, files, desktop, SettingsFolder(), ldrawdir ? ldrawdir : ""};

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
+#include <thread>
 
 namespace kelvanor {
 namespace {
@@ -22,7 +25,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text) {
 
 }  // namespace
 
-FrmMain::FrmMain(std::chrono::milliseconds event_interval) : event_interval_(event_interval) {
+FrmMain::FrmMain(std::chrono::milliseconds refresh_interval) : refresh_interval_(refresh_interval) {
   setObjectName("frmMain");
   setWindowTitle(kTitle);
   // A fixed border: minimise and close, no maximise, no resizing.
@@ -62,38 +65,55 @@ void FrmMain::ShowModelFile(const std::string& path) {
 }
 
 void FrmMain::ShowModelName(std::string_view name) {
-  lblModelName->setText("Model Name: " + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-  lblModelName->adjustSize();
+  const std::lock_guard lock(name_mutex_);
+  pending_name_ = std::string(name);
 }
 
-void FrmMain::ShowPartCount(std::int64_t total) { pending_count_ = total; }
+void FrmMain::ShowPartCount(std::int64_t total) { pending_count_.store(total, std::memory_order_relaxed); }
 
-void FrmMain::ShowPendingCount() {
-  if (pending_count_ < 0) return;
-  const QString count = QString::number(pending_count_);
-  pending_count_ = -1;
+bool FrmMain::KeepGoing() { return !closed_.load(std::memory_order_relaxed); }
+
+void FrmMain::ShowPending() {
+  std::optional<std::string> name;
+  {
+    const std::lock_guard lock(name_mutex_);
+    name.swap(pending_name_);
+  }
+  if (name) {
+    lblModelName->setText("Model Name: " + QString::fromStdString(*name));
+    lblModelName->adjustSize();
+  }
+  const std::int64_t total = pending_count_.exchange(-1, std::memory_order_relaxed);
+  if (total < 0) return;
+  const QString count = QString::number(total);
   lblNumParts->setText("Number Parts so Far: " + count);
   lblNumParts->adjustSize();
   setWindowTitle(isMinimized() ? count + " Parts" : QString(kTitle));
 }
 
+bool FrmMain::RunScan(const std::function<bool()>& scan) {
+  QEventLoop loop;
+  QTimer refresh;
+  refresh.setInterval(refresh_interval_);
+  connect(&refresh, &QTimer::timeout, this, &FrmMain::ShowPending);
+  bool result = false;
+  std::thread worker([&] {
+    result = scan();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  refresh.start();
+  loop.exec();
+  worker.join();
+  ShowPending();  // the labels end on what the scan reported last
+  return result;
+}
+
 void FrmMain::RestoreWindow() {
-  ShowPendingCount();  // the label ends on the exact total
+  ShowPending();
   setWindowTitle(kTitle);
   showNormal();
   raise();
   activateWindow();
-}
-
-bool FrmMain::KeepGoing() {
-  // Reading the clock costs more than a model line: look every 64 calls.
-  if (event_interval_.count() > 0 && calls_++ % 64 != 0) return !closed_;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_events_) return !closed_;
-  next_events_ = now + event_interval_;
-  ShowPendingCount();
-  QApplication::processEvents();
-  return !closed_;
 }
 
 WindowHandle FrmMain::Handle() const { return reinterpret_cast<WindowHandle>(static_cast<const QWidget*>(this)); }
@@ -101,7 +121,7 @@ WindowHandle FrmMain::Handle() const { return reinterpret_cast<WindowHandle>(sta
 QWidget* FrmMain::FromHandle(WindowHandle handle) { return reinterpret_cast<QWidget*>(handle); }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  closed_ = true;
+  closed_.store(true);
   event->accept();
 }
 

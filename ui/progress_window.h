@@ -2,8 +2,13 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "run_sequence.h"
 
@@ -13,19 +18,23 @@ namespace kelvanor {
 
 /// The progress window frmMain: the model file, the model's name and the
 /// running part count while a model is scanned. Closing it stops the run.
+///
+/// The scan runs on a thread of its own while this window's thread handles
+/// its events, so the window repaints, minimises and closes at once. What
+/// the scan reports is drawn every refresh_interval and once at its end.
 class FrmMain final : public QWidget, public ProgressView {
  public:
-  /// Window events are handled at most once per event_interval during a
-  /// scan, and the count is drawn then: often enough to repaint, minimise
-  /// and close at once, rarely enough not to slow the scan.
-  explicit FrmMain(std::chrono::milliseconds event_interval = std::chrono::milliseconds(16));
+  explicit FrmMain(std::chrono::milliseconds refresh_interval = std::chrono::milliseconds(16));
 
   void ShowModelFile(const std::string& path) override;
+  void RestoreWindow() override;
+  WindowHandle Handle() const override;
+  bool RunScan(const std::function<bool()>& scan) override;
+
+  // Called by the scan, on its thread.
   void ShowModelName(std::string_view name) override;
   void ShowPartCount(std::int64_t total) override;
-  void RestoreWindow() override;
   bool KeepGoing() override;
-  WindowHandle Handle() const override;
 
   /// The owner for dialogs that a handle names.
   static QWidget* FromHandle(WindowHandle handle);
@@ -43,14 +52,14 @@ class FrmMain final : public QWidget, public ProgressView {
   int X(int twips) const;
   int Y(int twips) const;
 
-  /// Puts the latest count on the label and in the title.
-  void ShowPendingCount();
+  /// Draws what the scan reported since the last time.
+  void ShowPending();
 
-  bool closed_ = false;
-  std::chrono::milliseconds event_interval_;
-  std::chrono::steady_clock::time_point next_events_{};
-  std::uint32_t calls_ = 0;
-  std::int64_t pending_count_ = -1;  ///< not yet shown; -1 for none
+  std::chrono::milliseconds refresh_interval_;
+  std::atomic<bool> closed_{false};
+  std::atomic<std::int64_t> pending_count_{-1};  ///< not yet shown; -1 for none
+  std::mutex name_mutex_;
+  std::optional<std::string> pending_name_;  ///< not yet shown
 };
 
 }  // namespace kelvanor

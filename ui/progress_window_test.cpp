@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace kelvanor {
 namespace {
@@ -48,72 +51,84 @@ TEST(ProgressWindow, ShowModelFileFitsTheWidthToTheFileName) {
   }
 }
 
-// Events every time the scan asks, so that each count shows at once.
-constexpr std::chrono::milliseconds kEveryTime{0};
-
-TEST(ProgressWindow, NameAndCountTexts) {
-  FrmMain w(kEveryTime);
+TEST(ProgressWindow, ShowsWhatTheScanReportsAndEndsOnItsLastCount) {
+  // Refreshed once an hour: what shows is drawn at the scan's end.
+  FrmMain w(std::chrono::hours(1));
   w.ShowModelFile("car.ldr");
-  w.ShowModelName("Car Model");
+  const bool finished = w.RunScan([&] {
+    w.ShowModelName("Car Model");
+    for (int n = 1; n <= 1000; ++n) {
+      w.ShowPartCount(n);
+      if (!w.KeepGoing()) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(finished);
   EXPECT_EQ(w.lblModelName->text(), "Model Name: Car Model");
   EXPECT_EQ(w.lblModelName->width(), w.lblModelName->sizeHint().width());
-  w.ShowModelName("");
-  EXPECT_EQ(w.lblModelName->text(), "Model Name: ");
-  w.ShowPartCount(1);
-  EXPECT_TRUE(w.KeepGoing());
-  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1");
-  w.ShowPartCount(1234567);
-  EXPECT_TRUE(w.KeepGoing());
-  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1234567");
+  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1000");
   EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");
+
+  EXPECT_FALSE(w.RunScan([&] {
+    w.ShowModelName("");
+    w.ShowPartCount(1234567);
+    return false;
+  }));
+  EXPECT_EQ(w.lblModelName->text(), "Model Name: ");
+  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1234567");
+}
+
+TEST(ProgressWindow, DrawsTheCountWhileTheScanRuns) {
+  FrmMain w(std::chrono::milliseconds(1));
+  w.ShowModelFile("car.ldr");
+  std::atomic<bool> drawn = false;
+  // The window's thread draws the count while the scan waits for it.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (w.lblNumParts->text() == "Number Parts so Far: 7") drawn = true;
+  });
+  watch.start(1);
+  w.RunScan([&] {
+    w.ShowPartCount(7);
+    for (int k = 0; k < 5000 && !drawn; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  });
+  EXPECT_TRUE(drawn);
 }
 
 TEST(ProgressWindow, TitleShowsTheCountWhileMinimised) {
-  FrmMain w(kEveryTime);
+  FrmMain w;
   w.ShowModelFile("car.ldr");
   w.showMinimized();
   QApplication::processEvents();
   ASSERT_TRUE(w.isMinimized());
   EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");  // follows at the next part only
-  w.ShowPartCount(1);
-  w.KeepGoing();
-  EXPECT_EQ(w.windowTitle(), "1 Parts");
-  w.ShowPartCount(17);
-  w.KeepGoing();
+  w.RunScan([&] {
+    w.ShowPartCount(17);
+    return true;
+  });
   EXPECT_EQ(w.windowTitle(), "17 Parts");
   w.RestoreWindow();
   EXPECT_FALSE(w.isMinimized());
   EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");
-
-  w.showMinimized();
-  w.ShowPartCount(18);
-  w.KeepGoing();
-  w.showNormal();
-  EXPECT_EQ(w.windowTitle(), "18 Parts");
-  w.ShowPartCount(19);
-  w.KeepGoing();
-  EXPECT_EQ(w.windowTitle(), "Processing LDraw file...");
-}
-
-TEST(ProgressWindow, CountsBetweenEventPointsShowAtTheNextOneAndAtTheEnd) {
-  FrmMain w(std::chrono::hours(1));
-  w.ShowModelFile("car.ldr");
-  EXPECT_TRUE(w.KeepGoing());  // the first event point is due at once
-  for (int n = 1; n <= 1000; ++n) {
-    w.ShowPartCount(n);
-    EXPECT_TRUE(w.KeepGoing());
-  }
-  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: %1");
-  w.RestoreWindow();
-  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1000");
 }
 
 TEST(ProgressWindow, ClosingStopsTheScan) {
   FrmMain w;
   w.ShowModelFile("car.ldr");
-  EXPECT_TRUE(w.KeepGoing());
-  w.close();
-  EXPECT_FALSE(w.KeepGoing());
+  // Closed by the user while the scan runs: the scan is told at its next
+  // event point.
+  QTimer::singleShot(10, &w, &QWidget::close);
+  int event_points = 0;
+  const bool finished = w.RunScan([&] {
+    for (; event_points < 10000; ++event_points) {
+      if (!w.KeepGoing()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  });
+  EXPECT_FALSE(finished);
+  EXPECT_LT(event_points, 10000);
   EXPECT_FALSE(w.isVisible());
 }
 

@@ -32,9 +32,19 @@ QStringList NameFilters(const std::string& filter) {
 
 }  // namespace
 
+QtFileChooser::QtFileChooser() = default;
+QtFileChooser::~QtFileChooser() = default;
+
+void QtFileChooser::Prepare(QWidget* owner) {
+  if (!prepared_) prepared_ = std::make_unique<QFileDialog>(owner);
+}
+
 bool QtFileChooser::Show(bool save, OpenFileNameRecord& record) {
   QWidget* owner = FrmMain::FromHandle(record.hwndOwner);
-  QFileDialog dialog(owner, QString::fromStdString(record.lpstrTitle));
+  std::unique_ptr<QFileDialog> made = std::move(prepared_);
+  if (!made || made->parentWidget() != owner) made = std::make_unique<QFileDialog>(owner);
+  QFileDialog& dialog = *made;
+  dialog.setWindowTitle(QString::fromStdString(record.lpstrTitle));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool multi = !save && (record.Flags & CommonDialog::kAllowMultiSelect);
   if (save) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFileDialog>
+#include <memory>
+
 #include "file_chooser.h"
 
 namespace kelvanor {
@@ -9,11 +12,20 @@ namespace kelvanor {
 /// options come from the record.
 class QtFileChooser final : public FileChooser {
  public:
+  QtFileChooser();
+  ~QtFileChooser() override;
+
   bool GetOpenFileName(OpenFileNameRecord& record) override { return Show(false, record); }
   bool GetSaveFileName(OpenFileNameRecord& record) override { return Show(true, record); }
 
+  /// Builds the next dialog ahead, while its window's thread has time (a
+  /// file dialog takes a while to build); it is set up when shown.
+  void Prepare(QWidget* owner);
+
  private:
   bool Show(bool save, OpenFileNameRecord& record);
+
+  std::unique_ptr<QFileDialog> prepared_;
 };
 
 }  // namespace kelvanor
