@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kParts = 10000;       // W1's library
+constexpr int kParts = 10000;            // W1's library
 constexpr int kReferencesPerPart = 100;  // W1's shape
 
 // A small linear congruential generator: the same sequence everywhere.
@@ -84,7 +84,8 @@ void WriteFlatModel(const fs::path& file, long references, int parts) {
   for (long i = 0; i < references; ++i) {
     // Part use is skewed, as in real models: one part in fifty very often.
     const auto hot = static_cast<std::uint32_t>(parts / 50);
-    const int part = static_cast<int>(random.Next(4) == 0 ? random.Next(static_cast<std::uint32_t>(parts)) : random.Next(hot));
+    const int part =
+        static_cast<int>(random.Next(4) == 0 ? random.Next(static_cast<std::uint32_t>(parts)) : random.Next(hot));
     out << ReferenceLine(MixedCase(PartName(part), random), random) << (random.Next(2) ? "\r\n" : "\n");
   }
 }
