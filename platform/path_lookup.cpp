@@ -65,14 +65,11 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
 }
 
 std::string_view PathLookup::Lower(std::string_view name, std::string& out) {
-  // Most names are plain ASCII, lower-cased in place here.
-  out.assign(name);
-  bool ascii = true;
-  for (char& c : out) {
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  if (!ascii) out = text::ToLower(text::DecodeFileText(name));
+  // File names that are not UTF-8 are taken as Windows-1252, like file text.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    text::ToLowerInto(out, name);
+  else
+    text::ToLowerInto(out, text::DecodeFileText(name));
   return out;
 }
 

@@ -174,6 +174,16 @@ std::optional<std::string_view> DropChars(std::string_view utf8, std::size_t n) 
 std::string ToLower(std::string_view utf8) { return MapCase(utf8, LowerOf, 'A', 'Z', 0x20); }
 std::string ToUpper(std::string_view utf8) { return MapCase(utf8, UpperOf, 'a', 'z', -0x20); }
 
+void ToLowerInto(std::string& out, std::string_view utf8) {
+  out.assign(utf8);
+  unsigned char any = 0;
+  for (char& c : out) {
+    any |= static_cast<unsigned char>(c);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  if (any >= 0x80) out = ToLower(utf8);  // letters beyond ASCII
+}
+
 std::string_view TrimLeftSpaces(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view{} : s.substr(first);

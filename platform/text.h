@@ -26,6 +26,9 @@ std::optional<std::string_view> DropChars(std::string_view utf8, std::size_t n);
 /// Š Œ Ž Ÿ and their small forms); every other character is kept.
 std::string ToLower(std::string_view utf8);
 std::string ToUpper(std::string_view utf8);
+/// Lower-casing into out, whose storage is reused: names are lower-cased for
+/// every lookup.
+void ToLowerInto(std::string& out, std::string_view utf8);
 
 /// Removes the space character (not tabs) at both ends, or at the left only.
 std::string_view TrimSpaces(std::string_view s);

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "string_table.h"
 
 namespace kelvanor {
 
@@ -38,7 +39,7 @@ class PartTable {
 
  private:
   std::vector<PartRecord> parts_;
-  std::unordered_map<std::string, std::size_t> index_;  // lower-cased name -> entry
+  StringTable lower_names_;  // entry k's name lower-cased is string k
 };
 
 }  // namespace kelvanor
