@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -75,6 +76,12 @@ void LineReader::Start(int fd, std::size_t buffer_size) {
     ::close(fd_);
     fd_ = -1;
   }
+}
+
+std::optional<std::uint64_t> LineReader::FileSize() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 LineReader::~LineReader() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,9 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+
+  /// The file's size in bytes, when the system tells it.
+  std::optional<std::uint64_t> FileSize() const;
 
   /// Reads the next line without its line end; the view stays valid until
   /// the next read. False at the end of the file or on a read error.

@@ -168,11 +168,13 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Line("Total parts: " + std::to_string(total_parts));
   out.Line();
   std::string text = out.Take();
-  text += SectionText(parts, Section::kByName, w, length, rule);
-  text += "\r\n\r\n";
-  text += by_number.get();
-  text += "\r\n\r\n";
-  text += by_count.get();
+  const std::string sections[] = {SectionText(parts, Section::kByName, w, length, rule), by_number.get(),
+                                  by_count.get()};
+  text.reserve(text.size() + sections[0].size() + sections[1].size() + sections[2].size() + 8);
+  for (const std::string& section : sections) {
+    if (&section != &sections[0]) text += "\r\n\r\n";
+    text += section;
+  }
   return text;
 }
 

@@ -56,6 +56,9 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
   bool first_line_pending = true;
   Interner interner(tokens);
   LineReader reader(path);
+  // A reference line takes 32 bytes or more: room for all of them at once,
+  // rather than the list copied as it grows (a model may have millions).
+  if (const auto size = reader.FileSize()) file.sections.back().references.reserve(*size / 32);
   std::string_view line;
   for (;;) {
     if (!observer.KeepGoing()) return false;
