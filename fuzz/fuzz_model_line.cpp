@@ -29,10 +29,18 @@ std::string_view PlainToken(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  if (kelvanor::IsReferenceLine(line)) {
+  const bool reference = kelvanor::IsReferenceLine(line);
+  if (reference) {
     const std::string_view token = kelvanor::ReferenceToken(line);
     if (token != PlainToken(line)) std::abort();
     if (token.empty()) std::abort();  // a reference line always names something
+  }
+  if (line.size() <= 64) {  // the same from the line's blanks
+    std::uint64_t blanks = 0;
+    for (std::size_t k = 0; k < line.size(); ++k)
+      if (line[k] == ' ' || line[k] == '\t') blanks |= std::uint64_t{1} << k;
+    const auto token = kelvanor::ReferenceTokenOf(line, blanks);
+    if (token.has_value() != reference || (token && *token != PlainToken(line))) std::abort();
   }
   std::string_view name;
   if (kelvanor::ClassifyMetaLine(line, &name) == kelvanor::MetaLine::kFile &&

@@ -24,35 +24,46 @@ bool IsAscii(const char* data, std::size_t size) {
 }
 
 struct LineEnd {
-  const char* at;  // the first CR or LF, or nullptr
-  bool ascii;      // no byte above 0x7F before it (before the end when none)
+  const char* at;        // the first CR or LF, or nullptr
+  bool ascii;            // no byte above 0x7F before it (before the end when none)
+  std::uint64_t blanks;  // of the first 64 bytes, the spaces and tabs
 };
 
-// One pass finds the line end and tells whether the line is plain ASCII,
-// which most model lines are.
+// One pass finds the line end, tells whether the line is plain ASCII (most
+// model lines are) and where its first 64 bytes hold blanks, which is what
+// reading the fields of a short line needs.
 LineEnd FindLineEnd(const char* from, std::size_t size) {
   std::size_t i = 0;
   bool ascii = true;
+  std::uint64_t blanks = 0;
 #ifdef __SSE2__
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
   for (; i + 16 <= size; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
     const unsigned ends =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    if (i < 64) {
+      const auto blank = static_cast<std::uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)))));
+      blanks |= blank << i;
+    }
     if (ends != 0) {
       const unsigned at = static_cast<unsigned>(std::countr_zero(ends));
-      return {from + i + at, ascii && (high & ((1u << at) - 1)) == 0};
+      return {from + i + at, ascii && (high & ((1u << at) - 1)) == 0, blanks};
     }
     ascii = ascii && high == 0;
   }
 #endif
   for (; i < size; ++i) {
-    if (from[i] == '\n' || from[i] == '\r') return {from + i, ascii};
+    if (from[i] == '\n' || from[i] == '\r') return {from + i, ascii, blanks};
     ascii = ascii && static_cast<unsigned char>(from[i]) < 0x80;
+    if (i < 64 && (from[i] == ' ' || from[i] == '\t')) blanks |= std::uint64_t{1} << i;
   }
-  return {nullptr, ascii};
+  return {nullptr, ascii, blanks};
 }
 
 }  // namespace
@@ -122,6 +133,7 @@ std::string_view LineReader::Decoded(const char* data, std::size_t size, bool as
 
 bool LineReader::ReadLine(std::string_view& line) {
   line = {};
+  blanks_valid_ = false;
   if (fd_ < 0) return false;
   if (at_start_) {
     while (end_ - begin_ < 3 && Fill()) {
@@ -156,6 +168,9 @@ bool LineReader::ReadLine(std::string_view& line) {
       const auto size = static_cast<std::size_t>(stop - start);
       // Bytes scanned in an earlier pass were not looked at for ASCII.
       line = Decoded(start, size, found.ascii && (scanned == 0 || IsAscii(start, scanned)));
+      // Blanks are known for a short line found in one pass and not decoded.
+      blanks_valid_ = scanned == 0 && size <= 64 && line.data() == start;
+      if (blanks_valid_) blanks_ = size == 64 ? found.blanks : found.blanks & ((std::uint64_t{1} << size) - 1);
       begin_ += size + 1;
       skip_lf_ = *stop == '\r';
       return true;

@@ -42,6 +42,13 @@ class LineReader {
   /// The same, copied into line (left empty at the end).
   bool ReadLine(std::string& line);
 
+  /// For the line read last, when it has at most 64 bytes and is plain
+  /// ASCII: bit k is set when byte k is a space or a tab. Found while the
+  /// line's end is looked for, so that short lines are not scanned twice.
+  std::optional<std::uint64_t> BlankBits() const {
+    return blanks_valid_ ? std::optional<std::uint64_t>(blanks_) : std::nullopt;
+  }
+
  private:
   /// Takes the descriptor of an opened file (or -1).
   void Start(int fd, std::size_t buffer_size);
@@ -59,6 +66,8 @@ class LineReader {
   bool skip_lf_ = false;    // the previous line ended in CR; a following LF belongs to it
   bool skip_rest_ = false;  // the line before was cut: skip to its end
   std::string decoded_;     // a line that was not plain ASCII, decoded
+  std::uint64_t blanks_ = 0;
+  bool blanks_valid_ = false;
 };
 
 }  // namespace kelvanor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "temp_dir.h"
@@ -81,6 +82,47 @@ TEST(LineReader, CutsOverlongLinesAndGoesOn) {
   EXPECT_EQ(lines[1], "next");
   EXPECT_EQ(lines[2], exact);
   EXPECT_EQ(lines[3], "last");
+}
+
+// What BlankBits should say of a line: its blanks when it is short and ASCII.
+std::optional<std::uint64_t> PlainBlankBits(std::string_view line) {
+  if (line.size() > 64) return std::nullopt;
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (static_cast<unsigned char>(line[k]) >= 0x80) return std::nullopt;
+    if (line[k] == ' ' || line[k] == '\t') bits |= std::uint64_t{1} << k;
+  }
+  return bits;
+}
+
+TEST(LineReader, TellsTheBlanksOfShortPlainLines) {
+  // Lines of every length around the 16-byte steps and the 64-byte limit,
+  // blanks in various places, and lines that are not plain ASCII.
+  std::vector<std::string> lines;
+  for (std::size_t size = 0; size <= 70; ++size) {
+    std::string line;
+    for (std::size_t k = 0; k < size; ++k) line += "1 \t2ab "[k % 7];
+    lines.push_back(line);
+  }
+  lines.push_back("1 16 0 0 0 1 0 0 0 1 0 0 0 1 Caf\xC3\xA9.dat");
+  lines.push_back("1 16 0 0 0 1 0 0 0 1 0 0 0 1 Caf\xE9.dat");
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + (line.size() % 2 ? "\r\n" : "\n");
+  testing::TempDir dir;
+  LineReader reader(dir.Write("m.ldr", bytes));
+  std::string_view line;
+  for (const auto& expected : lines) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(reader.ReadLine(line));
+    const auto bits = reader.BlankBits();
+    if (!bits) {
+      // Not known: only ever for long lines or lines that are not ASCII.
+      EXPECT_FALSE(PlainBlankBits(expected));
+      continue;
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(bits, PlainBlankBits(expected));
+  }
 }
 
 TEST(LineReader, FolderOrMissingFileReadsNothing) {

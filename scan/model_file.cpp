@@ -66,29 +66,37 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
       interner.Flush();
       return true;
     }
-    std::string_view name;
-    switch (ClassifyMetaLine(line, &name)) {
-      case MetaLine::kFile:
-        interner.Flush();
-        if (!file.multi_part) file.sections.clear();  // text before the first embedded file is no model
-        file.multi_part = true;
-        file.sections.push_back({std::string(name), std::nullopt, {}});
-        where = Where::kModel;
-        first_line_pending = true;
-        continue;
-      case MetaLine::kNoFile:
-        where = file.multi_part ? Where::kOutside : Where::kModel;
-        break;
-      case MetaLine::kData:
-        where = Where::kData;
-        continue;
-      case MetaLine::kNone:
-        break;
+    // A short plain line, as most model lines are, is read from the blanks
+    // found with its end; other lines field by field.
+    std::optional<std::string_view> token;
+    const auto blanks = reader.BlankBits();
+    if (blanks) token = ReferenceTokenOf(line, *blanks);
+    if (!token) {  // perhaps a meta line
+      std::string_view name;
+      switch (ClassifyMetaLine(line, &name)) {
+        case MetaLine::kFile:
+          interner.Flush();
+          if (!file.multi_part) file.sections.clear();  // text before the first embedded file is no model
+          file.multi_part = true;
+          file.sections.push_back({std::string(name), std::nullopt, {}});
+          where = Where::kModel;
+          first_line_pending = true;
+          continue;
+        case MetaLine::kNoFile:
+          where = file.multi_part ? Where::kOutside : Where::kModel;
+          break;
+        case MetaLine::kData:
+          where = Where::kData;
+          continue;
+        case MetaLine::kNone:
+          break;
+      }
+      if (!blanks && IsReferenceLine(line)) token = ReferenceToken(line);
     }
     if (where != Where::kModel) continue;
     ModelSection& section = file.sections.back();
-    if (IsReferenceLine(line)) {
-      interner.Add(ReferenceToken(line), section.references);
+    if (token) {
+      interner.Add(*token, section.references);
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

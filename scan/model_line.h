@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ bool IsReferenceLine(std::string_view line);
 /// or more fields the name is everything after the 14th (so a name may hold
 /// spaces), otherwise it is the last field.
 std::string_view ReferenceToken(std::string_view line);
+
+/// Both at once for a line of at most 64 bytes whose blanks are known (bit k
+/// of blanks set when byte k is a space or a tab): the referenced file's
+/// name when the line is a reference line, else nothing.
+std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks);
 
 /// The meta lines that split a multi-part file.
 enum class MetaLine {

@@ -50,6 +50,27 @@ TEST(ModelLine, TakesTheFileNameToken) {
   }
 }
 
+// Bit k set when byte k is a space or a tab.
+std::uint64_t BlanksOf(std::string_view line) {
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < line.size(); ++k)
+    if (line[k] == ' ' || line[k] == '\t') bits |= std::uint64_t{1} << k;
+  return bits;
+}
+
+TEST(ModelLine, ReadsShortLinesFromTheirBlanks) {
+  for (const std::string_view line :
+       {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", " \t1 16 3001.dat \t", "1\t16 0 0 0 1 0 0 0 1 0 0 0 1 my car.ldr",
+        "1 ", "1", "1x 3001.dat", "0 FILE a.ldr", "2 24 0 0 0 1 1 1", "", "   ", "11 16 a.dat", "\t1\ta"}) {
+    SCOPED_TRACE(line);
+    const auto token = ReferenceTokenOf(line, BlanksOf(line));
+    EXPECT_EQ(token.has_value(), IsReferenceLine(line));
+    if (token) {
+      EXPECT_EQ(*token, ReferenceToken(line));
+    }
+  }
+}
+
 // Lines up to 64 characters take a fast path; every length and field count
 // must give what the plain field-by-field rule gives.
 TEST(ModelLine, TokenIsTheSameForEveryLineLength) {
@@ -77,8 +98,13 @@ TEST(ModelLine, TokenIsTheSameForEveryLineLength) {
         for (const char* tail : {"", " ", "\t \t"}) {
           const std::string full = line + tail;
           SCOPED_TRACE(full);
-          EXPECT_EQ(ReferenceToken(full), plain(full));
-          EXPECT_EQ(ReferenceToken("  " + full), plain("  " + full));
+          for (const std::string& text : {full, "  " + full, "\t" + full}) {
+            EXPECT_EQ(ReferenceToken(text), plain(text));
+            if (text.size() <= 64) {
+              const auto expected = IsReferenceLine(text) ? std::optional(plain(text)) : std::nullopt;
+              EXPECT_EQ(ReferenceTokenOf(text, BlanksOf(text)), expected);
+            }
+          }
         }
       }
     }
