@@ -55,12 +55,17 @@ echo "| workload | kelvanor-cli (median of $runs) | plain read | ratio | peak me
 echo "|---|---|---|---|---|"
 echo "| W1 flat, 1,000,000 references, 10,000 parts | ${w1} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1/$plain}") | $((w1_mem / 1024)) MiB |"
 echo "| W2 deep, 3,276,750 references | ${w2} s | | | $((w2_mem / 1024)) MiB |"
-per_reference() { awk "BEGIN{printf \"%.0f\", $1 * 1e9 / $2}"; }
+# W3: the time per reference, and the same without what every run costs
+# whatever its model (start, threads, writing and syncing the report, exit),
+# measured on a model without references.
+printf '0 Empty Model\r\n' > "$work/empty.ldr"
+read -r fixed _ < <(measure "${cli[@]}" "$work/lib" "$work/empty.ldr")
+per_reference() { awk "BEGIN{printf \"%.0f ns per reference, %.0f without the %.1f ms of any run\", $1 * 1e9 / $2, ($1 - $fixed) * 1e9 / $2, $fixed * 1e3}"; }
 read -r t m < <(measure "${cli[@]}" "$work/w3/100k/lib" "$work/w3/100k/model.ldr")
-echo "| W3 100,000 references, 1,000 parts | ${t} s ($(per_reference "$t" 100000) ns per reference) | | | $((m / 1024)) MiB |"
-echo "| W3 1,000,000 references (W1) | ${w1} s ($(per_reference "$w1" 1000000) ns per reference) | | | $((w1_mem / 1024)) MiB |"
+echo "| W3 100,000 references, 1,000 parts | ${t} s ($(per_reference "$t" 100000)) | | | $((m / 1024)) MiB |"
+echo "| W3 1,000,000 references (W1) | ${w1} s ($(per_reference "$w1" 1000000)) | | | $((w1_mem / 1024)) MiB |"
 read -r t m < <(measure "${cli[@]}" "$work/w3/10m/lib" "$work/w3/10m/model.ldr")
-echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 10000000) ns per reference) | | | $((m / 1024)) MiB |"
+echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 10000000)) | | | $((m / 1024)) MiB |"
 
 if [ "$desktop" = "--desktop" ]; then
   cmake --build "$build" --target kelvanor >/dev/null
