@@ -1,5 +1,6 @@
 #include "string_table.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -81,8 +82,7 @@ std::uint32_t StringTable::Intern(const Key& key) {
   if (slot.id != kEmpty) return slot.id;
   const auto id = static_cast<std::uint32_t>(size());
   const std::string_view text = key.Text();
-  chars_.append(text);
-  starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
+  texts_.push_back(Keep(text));
   std::memcpy(slot.bytes, key.bytes_, sizeof slot.bytes);
   slot.hash = key.hash_;
   slot.id = id;
@@ -96,6 +96,20 @@ std::optional<std::uint32_t> StringTable::Find(std::string_view text) const {
   const Slot& slot = slots_[SlotFor(Key(text))];
   if (slot.id == kEmpty) return std::nullopt;
   return slot.id;
+}
+
+std::string_view StringTable::Keep(std::string_view text) {
+  constexpr std::size_t kBlockSize = 64 * 1024;
+  if (text.empty()) return {};
+  if (text.size() > block_free_) {
+    block_free_ = std::max(kBlockSize, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_free_));
+    block_end_ = blocks_.back().get() + block_free_;
+  }
+  char* at = block_end_ - block_free_;
+  std::memcpy(at, text.data(), text.size());
+  block_free_ -= text.size();
+  return {at, text.size()};
 }
 
 void StringTable::Grow() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,10 +44,10 @@ class StringTable {
   /// Starts fetching the slot where key will be looked up.
   void Prefetch(const Key& key) const { __builtin_prefetch(&slots_[key.hash_ & (slots_.size() - 1)]); }
 
-  std::string_view Text(std::uint32_t id) const {
-    return std::string_view(chars_).substr(starts_[id], starts_[id + 1] - starts_[id]);
-  }
-  std::size_t size() const { return starts_.size() - 1; }
+  /// The string's text. It stays where it is for the table's life, so the
+  /// view stays valid while more strings are added.
+  std::string_view Text(std::uint32_t id) const { return texts_[id]; }
+  std::size_t size() const { return texts_.size(); }
   /// Hands every new string to listener as it is added.
   void SetListener(std::function<void(std::uint32_t, std::string_view)> listener) { listener_ = std::move(listener); }
 
@@ -62,8 +63,13 @@ class StringTable {
   std::size_t SlotFor(const Key& key) const;
   void Grow();
 
-  std::string chars_;                     // every string's text, one after another
-  std::vector<std::uint32_t> starts_{0};  // where string k starts in chars_; one more at the end
+  /// A copy of text in blocks_.
+  std::string_view Keep(std::string_view text);
+
+  std::vector<std::string_view> texts_;  // by number, into blocks_
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_end_ = nullptr;   // the end of the last block
+  std::size_t block_free_ = 0;  // bytes free before it
   std::vector<Slot> slots_ = std::vector<Slot>(64);
   std::function<void(std::uint32_t, std::string_view)> listener_;
 };

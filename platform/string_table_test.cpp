@@ -38,7 +38,7 @@ TEST(StringTable, NumbersEachDistinctStringOnceInOrderAdded) {
   EXPECT_EQ(table.Find(long_a + "x"), std::nullopt);
 }
 
-TEST(StringTable, KeepsEveryStringAsItGrowsAndTellsTheListenerOfNewOnes) {
+TEST(StringTable, KeepsEveryStringInPlaceAsItGrowsAndTellsTheListenerOfNewOnes) {
   StringTable table;
   std::vector<std::string> heard;
   table.SetListener([&](std::uint32_t id, std::string_view text) {
@@ -46,7 +46,11 @@ TEST(StringTable, KeepsEveryStringAsItGrowsAndTellsTheListenerOfNewOnes) {
     heard.emplace_back(text);
   });
   const auto name = [](int k) { return (k % 2 ? "s\\part-with-a-long-name-" : "p") + std::to_string(k) + ".dat"; };
-  for (int k = 0; k < 20000; ++k) table.Intern(name(k));
+  table.Intern(name(0));
+  const std::string_view first = table.Text(0);  // stays valid: texts are never moved
+  for (int k = 1; k < 20000; ++k) table.Intern(name(k));
+  EXPECT_EQ(first, name(0));
+  EXPECT_EQ(first.data(), table.Text(0).data());
   for (int k = 0; k < 20000; k += 7) EXPECT_EQ(table.Intern(name(k)), static_cast<std::uint32_t>(k));
   ASSERT_EQ(heard.size(), 20000u);
   EXPECT_EQ(heard[12345], name(12345));

@@ -43,7 +43,7 @@ void LibraryResolver::Flush() {
   if (batch_.empty()) return;
   {
     const std::lock_guard lock(mutex_);
-    for (std::string& name : batch_) entries_.push_back({std::move(name), {}, false});
+    for (const std::string_view name : batch_) entries_.push_back({name, {}, false});
   }
   batch_.clear();
   if (threads_.empty()) {
@@ -99,7 +99,7 @@ LibraryResolver::Resolution LibraryResolver::Resolve(std::string_view name) {
     const auto found = lookup_.Find(place.folder, name);
     if (!found) continue;
     if (place.sub_model) {
-      if (CanRead(*found)) return {Resolution::Kind::kSubModelFile, found->Path(), nullptr};
+      if (CanRead(*found)) return {Resolution::Kind::kSubModelFile, &ModelPath(*found), nullptr};
     } else if (const PartHeader* header = HeaderOf(*found, name)) {
       return {Resolution::Kind::kPart, {}, header};
     }
@@ -127,6 +127,11 @@ const PartHeader* LibraryResolver::HeaderOf(const PathLookup::Found& file, std::
   }
   const auto& header = headers_[files_[file.number].header_index];
   return header ? &*header : nullptr;
+}
+
+const std::string& LibraryResolver::ModelPath(const PathLookup::Found& file) {
+  const std::lock_guard lock(files_mutex_);
+  return model_paths_.emplace_back(file.Path());
 }
 
 // Sub-model files are few: they are tried with the lock held.

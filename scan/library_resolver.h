@@ -30,7 +30,7 @@ class LibraryResolver {
   };
   struct Resolution {
     enum class Kind { kNowhere, kSubModelFile, kPart } kind = Kind::kNowhere;
-    std::string path;                    ///< a sub-model file found, spelled as on disk
+    const std::string* path = nullptr;   ///< a sub-model file found, spelled as on disk
     const PartHeader* header = nullptr;  ///< a part file's header
   };
 
@@ -44,6 +44,7 @@ class LibraryResolver {
   static std::size_t DefaultThreads();
 
   /// Queues name number id for resolving. Ids are handed in as 0, 1, 2, ...
+  /// The name's text must stay where it is while the resolver lives.
   void Request(std::uint32_t id, std::string_view name);
 
   /// What name number id (requested before) leads to.
@@ -51,7 +52,7 @@ class LibraryResolver {
 
  private:
   struct Entry {
-    std::string name;
+    std::string_view name;
     Resolution result;
     bool done = false;
   };
@@ -70,10 +71,12 @@ class LibraryResolver {
   Resolution Resolve(std::string_view name);
   const PartHeader* HeaderOf(const PathLookup::Found& file, std::string_view name);
   bool CanRead(const PathLookup::Found& file);
+  /// The file's path, kept for the resolver's life.
+  const std::string& ModelPath(const PathLookup::Found& file);
 
   const std::vector<Place> places_;
   const std::size_t thread_count_;
-  std::vector<std::string> batch_;  // requested, not yet queued (caller's thread only)
+  std::vector<std::string_view> batch_;  // requested, not yet queued (caller's thread only)
 
   std::mutex mutex_;  // guards the queue: the six below
   std::condition_variable requested_;
@@ -84,10 +87,11 @@ class LibraryResolver {
   bool stopping_ = false;
 
   PathLookup lookup_;       // safe to share
-  std::mutex files_mutex_;  // guards the three below
+  std::mutex files_mutex_;  // guards the four below
   std::condition_variable file_read_;
   std::vector<FileState> files_;                   // by lookup number
   std::deque<std::optional<PartHeader>> headers_;  // stable
+  std::deque<std::string> model_paths_;            // sub-model files found; stable
 
   std::vector<std::thread> threads_;  // last: started once everything above exists
 };

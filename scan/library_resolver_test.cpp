@@ -51,7 +51,7 @@ TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfThreads) {
       if (c.kind == Kind::kPart) {
         EXPECT_EQ(found.header->description, c.found);
       } else if (c.kind == Kind::kSubModelFile) {
-        EXPECT_EQ(found.path, dir.path() + c.found);
+        EXPECT_EQ(*found.path, dir.path() + c.found);
       }
     }
     // One file, one header, whatever the letter case that led to it.

@@ -115,7 +115,7 @@ ModelScan::Target& ModelScan::TargetOf(std::uint32_t token) {
   switch (found.kind) {
     case LibraryResolver::Resolution::Kind::kSubModelFile:
       target.kind = Target::Kind::kSubModelFile;
-      target.file = FileFor(found.path);
+      target.file = FileFor(*found.path);
       break;
     case LibraryResolver::Resolution::Kind::kPart:
       target.kind = Target::Kind::kPart;

@@ -89,8 +89,8 @@ class ModelScan {
   void JoinEmbeddedFiles(std::uint32_t file);
 
   ScanObserver& observer_;
-  LibraryResolver resolver_;
   StringTable tokens_;
+  LibraryResolver resolver_;                 // after tokens_: its threads read their texts, and end first
   std::vector<std::uint32_t> use_of_token_;  ///< scratch for CountUses: 1 + a token's place in the uses
   std::vector<Target> targets_;              ///< by token
   std::deque<DiskFile> files_;               ///< stable while sections are being read

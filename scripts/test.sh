@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kelvanor twice, plain and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite on both.
+# UndefinedBehaviorSanitizer, and runs the whole test suite on both; then
+# runs the tests of the threaded core (scan, platform, report) built with
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -13,3 +15,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+# Qt is not built for ThreadSanitizer: the core's tests only.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_THREAD_SANITIZE=ON \
+  -DKELVANOR_BUILD_GUI=OFF >/dev/null
+cmake --build build-tsan --target scan_tests platform_tests report_tests
+export TSAN_OPTIONS=halt_on_error=1
+for t in scan/scan_tests platform/platform_tests report/report_tests; do build-tsan/$t --gtest_brief=1; done
