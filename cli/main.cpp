@@ -6,6 +6,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -95,5 +96,8 @@ int main(int argc, char** argv) {
   } else if (!WriteStdout(report)) {
     return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
   }
-  return 0;
+  // Done. Ending here frees the scan's memory in one go, faster than taking
+  // it apart piece by piece on the way out of main.
+  std::fflush(stdout);
+  std::exit(EXIT_SUCCESS);
 }
