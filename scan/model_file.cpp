@@ -1,5 +1,6 @@
 #include "model_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "line_reader.h"
@@ -58,7 +59,9 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
   LineReader reader(path);
   // A reference line takes 32 bytes or more: room for all of them at once,
   // rather than the list copied as it grows (a model may have millions).
-  if (const auto size = reader.FileSize()) file.sections.back().references.reserve(*size / 32);
+  // A huge file gets no more than 16 million at first, and grows from there.
+  if (const auto size = reader.FileSize())
+    file.sections.back().references.reserve(std::min<std::uint64_t>(*size / 32, std::uint64_t{1} << 24));
   std::string_view line;
   for (;;) {
     if (!observer.KeepGoing()) return false;
