@@ -14,8 +14,8 @@ namespace kelvanor {
 /// Distinct strings, each kept once and named by number in the order added.
 /// A flat hash table whose slots hold short strings themselves: a lookup
 /// costs one cache line, which can be fetched ahead of the lookup. Reference
-/// names, file names in folder listings and part file paths are looked up
-/// through it thousands of times a scan.
+/// names, the names in folder listings and the part table's names are looked
+/// up through it up to millions of times a scan.
 class StringTable {
  public:
   /// A string made ready for lookup. A short one holds its own text; a long

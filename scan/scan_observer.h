@@ -14,7 +14,9 @@ class ScanObserver {
   virtual void ShowModelName(std::string_view name) = 0;
   /// The running number of part references counted.
   virtual void ShowPartCount(std::int64_t total) = 0;
-  /// Called before each model line is read. False stops the scan at once.
+  /// Called before each model line is read and before each name a model
+  /// uses is counted. False stops the scan at once. The desktop program
+  /// calls the scan, and so this, on a thread other than its window's.
   virtual bool KeepGoing() = 0;
 };
 
