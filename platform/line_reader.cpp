@@ -66,6 +66,29 @@ LineEnd FindLineEnd(const char* from, std::size_t size) {
   return {nullptr, ascii, blanks};
 }
 
+#ifdef __SSE2__
+// For the 64 bytes at p, one bit per byte: line ends, blanks, bytes above 0x7F.
+struct Window {
+  std::uint64_t ends = 0, blanks = 0, high = 0;
+};
+
+Window Look64(const char* p) {
+  const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+  const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
+  // Bit k of the result: byte k of the 64 equals a or b.
+  const auto either = [&](char a, char b) {
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    const auto bits = [&](__m128i c) {
+      return static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, va), _mm_cmpeq_epi8(c, vb)))));
+    };
+    return bits(c0) | bits(c1) << 16 | bits(c2) << 32 | bits(c3) << 48;
+  };
+  const auto high = [](__m128i c) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))); };
+  return {either('\r', '\n'), either(' ', '\t'), high(c0) | high(c1) << 16 | high(c2) << 32 | high(c3) << 48};
+}
+#endif
+
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t buffer_size) {
@@ -80,7 +103,7 @@ void LineReader::Start(int fd, std::size_t buffer_size) {
   fd_ = fd;
   if (fd_ < 0) return;
   capacity_ = buffer_size < 16 ? 16 : buffer_size;
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + kReadAhead);
   // A folder opens but cannot be read. Reading at once tells, without a
   // system call to ask (thousands of part files are opened per scan).
   if (!Fill() && read_error_ == EISDIR) {
@@ -107,8 +130,9 @@ bool LineReader::Fill() {
     begin_ = 0;
   }
   if (end_ == capacity_) {  // a line longer than the buffer
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2 + kReadAhead);
     std::memcpy(bigger.get(), buffer_.get(), end_);
+    std::memset(bigger.get() + end_, 0, kReadAhead);
     buffer_ = std::move(bigger);
     capacity_ *= 2;
   }
@@ -116,6 +140,7 @@ bool LineReader::Fill() {
     const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
+      std::memset(buffer_.get() + end_, 0, kReadAhead);
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -131,7 +156,42 @@ std::string_view LineReader::Decoded(const char* data, std::size_t size, bool as
   return decoded_;
 }
 
-bool LineReader::ReadLine(std::string_view& line) {
+bool LineReader::ReadLine(std::string_view& line) { return ReadShortLine(line) || ReadAnyLine(line); }
+
+bool LineReader::ReadShortLine(std::string_view& line) {
+#ifdef __SSE2__
+  if (at_start_ || skip_rest_) return false;
+  if (skip_lf_ && begin_ < end_) {
+    if (buffer_[begin_] == '\n') ++begin_;
+    skip_lf_ = false;
+  }
+  const std::size_t available = end_ - begin_;
+  if (available == 0 || skip_lf_) return false;
+  // The buffer reads ahead: the 64 bytes are there even near its end.
+  const char* start = buffer_.get() + begin_;
+  const Window w = Look64(start);
+  const std::uint64_t ends = available >= 64 ? w.ends : w.ends & ((std::uint64_t{1} << available) - 1);
+  if (ends == 0) return false;
+  const auto size = static_cast<std::size_t>(std::countr_zero(ends));
+  const std::uint64_t in_line = (std::uint64_t{1} << size) - 1;
+  if ((w.high & in_line) != 0) return false;
+  line = {start, size};
+  blanks_ = w.blanks & in_line;
+  blanks_valid_ = true;
+  begin_ += size + 1;
+  if (start[size] == '\r') {
+    // CR LF is one line end, even when the LF is still to be read.
+    skip_lf_ = begin_ == end_;
+    if (!skip_lf_ && buffer_[begin_] == '\n') ++begin_;
+  }
+  return true;
+#else
+  (void)line;
+  return false;
+#endif
+}
+
+bool LineReader::ReadAnyLine(std::string_view& line) {
   line = {};
   blanks_valid_ = false;
   if (fd_ < 0) return false;

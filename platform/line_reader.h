@@ -19,6 +19,7 @@ namespace kelvanor {
 class LineReader {
  public:
   static constexpr std::size_t kMaxLineLength = 1 << 20;
+  static constexpr std::size_t kReadAhead = 64;
 
   /// Opens path for reading. A folder, or anything that cannot be opened,
   /// leaves the reader closed: IsOpen() is false and every read fails.
@@ -45,6 +46,9 @@ class LineReader {
   /// For the line read last, when it has at most 64 bytes and is plain
   /// ASCII: bit k is set when byte k is a space or a tab. Found while the
   /// line's end is looked for, so that short lines are not scanned twice.
+  /// Such a line lies in the reader's buffer, and the kReadAhead bytes after
+  /// its end can be read too (what follows it, or zeros), so that its
+  /// fields can be loaded in whole words.
   std::optional<std::uint64_t> BlankBits() const {
     return blanks_valid_ ? std::optional<std::uint64_t>(blanks_) : std::nullopt;
   }
@@ -53,6 +57,10 @@ class LineReader {
   /// Takes the descriptor of an opened file (or -1).
   void Start(int fd, std::size_t buffer_size);
   bool Fill();
+  /// A line that lies whole in the first 64 bytes ahead, ASCII, as most
+  /// lines are; false, having read nothing, for any other.
+  bool ReadShortLine(std::string_view& line);
+  bool ReadAnyLine(std::string_view& line);
   std::string_view Decoded(const char* data, std::size_t size, bool ascii);
 
   int fd_ = -1;

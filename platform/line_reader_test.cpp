@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "temp_dir.h"
+#include "text.h"
 
 namespace kelvanor {
 namespace {
@@ -122,6 +124,43 @@ TEST(LineReader, TellsTheBlanksOfShortPlainLines) {
     }
     EXPECT_EQ(line, expected);
     EXPECT_EQ(bits, PlainBlankBits(expected));
+  }
+}
+
+TEST(LineReader, ReadsRandomTextLikeAPlainSplitWhateverItsBuffer) {
+  // Lines of 0 to 100 bytes of blanks, letters and a non-ASCII byte, ended
+  // by LF, CR LF or CR, read through buffers that cut them anywhere.
+  std::mt19937 random(7);
+  std::string bytes;
+  Lines raw;
+  std::string end;
+  for (int k = 0; k < 3000; ++k) {
+    std::string line;
+    const int size = static_cast<int>(random() % 101);
+    for (int i = 0; i < size; ++i) line += " \t1a.z\xE9"[random() % 7];
+    raw.push_back(line);
+    // (A CR, then an empty line ended by LF, is one CR LF.)
+    const bool after_cr = end == "\r" && line.empty();
+    end = random() % 3 == 0 || after_cr ? "\r\n" : random() % 2 ? "\n" : "\r";
+    bytes += line + end;
+  }
+  testing::TempDir dir;
+  const std::string path = dir.Write("m.ldr", bytes);
+  for (const std::size_t buffer : {16, 17, 63, 64, 65, 1000, 256 * 1024}) {
+    SCOPED_TRACE(buffer);
+    LineReader reader(path, buffer);
+    std::string_view line;
+    for (const std::string& expected : raw) {
+      ASSERT_TRUE(reader.ReadLine(line));
+      ASSERT_EQ(line, text::DecodeFileText(expected));
+      const auto bits = reader.BlankBits();
+      // A line cut by a refill may go without; the whole file in one read
+      // tells every short plain line's blanks.
+      if (bits || buffer > bytes.size()) {
+        ASSERT_EQ(bits, PlainBlankBits(expected));
+      }
+    }
+    EXPECT_FALSE(reader.ReadLine(line));
   }
 }
 

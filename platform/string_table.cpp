@@ -7,19 +7,16 @@
 namespace kelvanor {
 namespace {
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
-  h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
-  return h ^ (h >> 32);
-}
-
-std::uint64_t Word(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, 8);
+std::uint64_t Load4(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
   return word;
 }
 
+}  // namespace
+
 // Eight bytes at a time, the last eight overlapping the word before.
-std::uint32_t HashLong(std::string_view s) {
+std::uint32_t StringTable::Key::HashLong(std::string_view s) {
   std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
   std::size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) h = Mix(h, Word(s.data() + i));
@@ -27,23 +24,15 @@ std::uint32_t HashLong(std::string_view s) {
   return static_cast<std::uint32_t>(h);
 }
 
-std::uint64_t Load4(const char* at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, 4);
-  return word;
-}
-
 // The n bytes at p (n at most 8) as the low bytes of a word, read without
 // touching a byte past them.
-std::uint64_t LoadUpTo8(const char* p, std::size_t n) {
+std::uint64_t StringTable::Key::LoadUpTo8(const char* p, std::size_t n) {
   if (n >= 8) return Word(p);
   if (n >= 4) return Load4(p) | Load4(p + n - 4) << (8 * (n - 4));
   if (n == 0) return 0;
   const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k); };
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
-
-}  // namespace
 
 StringTable::Key::Key(std::string_view text) {
   if (text.size() >= sizeof bytes_) {
@@ -59,14 +48,11 @@ StringTable::Key::Key(std::string_view text) {
   const std::uint64_t t0 = LoadUpTo8(text.data(), n);
   const std::uint64_t t1 = n > 8 ? LoadUpTo8(text.data() + 8, n - 8) : 0;
   const std::uint64_t t2 = n > 16 ? LoadUpTo8(text.data() + 16, n - 16) : 0;
-  const std::uint64_t w0 = n | t0 << 8, w1 = t0 >> 56 | t1 << 8, w2 = t1 >> 56 | t2 << 8;
-  std::memcpy(bytes_, &w0, 8);
-  std::memcpy(bytes_ + 8, &w1, 8);
-  std::memcpy(bytes_ + 16, &w2, 8);
-  hash_ = static_cast<std::uint32_t>(Mix(Mix(Mix(0x9E3779B97F4A7C15ULL, w0), w1), w2));
+  Store(n, t0, t1, t2);
 }
 
-std::size_t StringTable::SlotFor(const Key& key) const {
+// Inlined into its callers: it runs once or more for every reference line.
+[[gnu::always_inline]] inline std::size_t StringTable::SlotFor(const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = key.hash_ & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];

@@ -38,6 +38,26 @@ TEST(StringTable, NumbersEachDistinctStringOnceInOrderAdded) {
   EXPECT_EQ(table.Find(long_a + "x"), std::nullopt);
 }
 
+TEST(StringTable, KeysReadInWholeWordsAreTheSameKeys) {
+  // Every length up to past the short limit, with bytes after the text that
+  // must not count; each is found whichever way its key was made.
+  const std::string tail =
+      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
+  std::string text;
+  StringTable table;
+  for (std::size_t n = 0; n <= 30; ++n) {
+    SCOPED_TRACE(n);
+    const std::string padded = text + tail;
+    const std::string_view view(padded.data(), n);
+    const std::uint32_t id = table.Intern(StringTable::Key::OfPadded(view));
+    EXPECT_EQ(table.Text(id), text);
+    EXPECT_EQ(table.Intern(text), id);
+    EXPECT_EQ(table.Intern(StringTable::Key::OfPadded(view)), id);
+    text += static_cast<char>('a' + n % 26);
+  }
+  EXPECT_EQ(table.size(), 31u);
+}
+
 TEST(StringTable, KeepsEveryStringInPlaceAsItGrowsAndTellsTheListenerOfNewOnes) {
   StringTable table;
   std::vector<std::string> heard;

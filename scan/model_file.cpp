@@ -5,6 +5,8 @@
 
 #include "line_reader.h"
 
+static_assert(kelvanor::LineReader::kReadAhead >= kelvanor::StringTable::Key::kReadAhead);
+
 namespace kelvanor {
 
 namespace {
@@ -15,8 +17,9 @@ class Interner {
  public:
   explicit Interner(StringTable& tokens) : tokens_(tokens) {}
 
-  void Add(std::string_view token, std::vector<std::uint32_t>& into) {
-    const StringTable::Key key(token);
+  void Add(std::string_view token, bool padded, std::vector<std::uint32_t>& into) {
+    // A short line's token is in the reader's buffer, which reads ahead.
+    const StringTable::Key key = padded ? StringTable::Key::OfPadded(token) : StringTable::Key(token);
     if (!key.IsShort()) {  // it views the line, which the next read replaces
       Flush();
       into.push_back(tokens_.Intern(key));
@@ -99,7 +102,7 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
     if (where != Where::kModel) continue;
     ModelSection& section = file.sections.back();
     if (token) {
-      interner.Add(*token, section.references);
+      interner.Add(*token, blanks.has_value(), section.references);
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

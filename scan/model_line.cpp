@@ -52,7 +52,7 @@ std::size_t BitCount(std::uint64_t x) {
 // The name in a line of at most 64 bytes, its blanks at the right end
 // dropped (end bytes left), from one bit per byte for "is not blank"; bits
 // at end and beyond are clear.
-std::string_view NameOf(std::string_view line, std::size_t end, std::uint64_t text) {
+inline std::string_view NameOf(std::string_view line, std::size_t end, std::uint64_t text) {
   const std::uint64_t starts = text & ((~text << 1) | 1);  // after a blank, or first
   if (starts == 0) return {};
   std::size_t first = 63 - static_cast<std::size_t>(std::countl_zero(starts));  // the last field
