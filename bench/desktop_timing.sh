@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Times the desktop program on W1 under Xvfb: from its start until the save
-# dialog appears (the scan done), median of 5 runs, against kelvanor-cli's
-# whole run. Usage: bench/desktop_timing.sh KELVANOR WORK_FOLDER CLI_SECONDS
+# dialog appears (the scan done), against kelvanor-cli's whole run, the two
+# taking turns; medians of 7 runs.
+# Usage: bench/desktop_timing.sh KELVANOR KELVANOR_CLI WORK_FOLDER
 # The dialog is noticed from the X server's map events, so that nothing
 # polls (and takes processor time from the program) while it runs.
 set -euo pipefail
-kelvanor=$1 work=$2 cli_time=$3
+kelvanor=$1 cli=$2 work=$3
+runs=7
 tmp=$(mktemp -d)
 xvfb_pid=
 cleanup() {
@@ -20,24 +22,32 @@ for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")" XDG_CONFIG_HOME="$tmp" XDG_RUNTIME_DIR="$tmp"
 printf '[LDraw]\nBaseDirectory=%s\n' "$work/lib" > "$tmp/ldraw.ini"
 
-times=()
-for _ in 1 2 3 4 5; do
+times=() cli_times=()
+for _ in $(seq "$runs"); do
+  start=$EPOCHREALTIME
+  "$cli" -q -o "$tmp/report.txt" -L "$work/lib" "$work/w1/model.ldr"
+  cli_times+=("$(awk "BEGIN{printf \"%.4f\", $EPOCHREALTIME - $start}")")
   coproc EVENTS { exec stdbuf -oL xev -root -event substructure -display "$DISPLAY"; }
   sleep 0.3  # xev is listening
   start=$EPOCHREALTIME
   "$kelvanor" "$work/w1/model.ldr" 2>>"$tmp/stderr" &
   pid=$!
-  dialog=
+  dialog= maps=0
   while IFS= read -r line <&"${EVENTS[0]}"; do
     [[ $line == MapNotify* ]] || continue
+    # The dialog appeared when its event came, not once its name is known.
+    mapped=$EPOCHREALTIME
     IFS= read -r line <&"${EVENTS[0]}"
+    # The first window mapped is the progress window: asking its name would
+    # start a process while the scan runs.
+    (( ++maps > 1 )) || continue
     window=$(grep -o 'window 0x[0-9a-f]*' <<<"$line" | tail -n 1 | cut -d' ' -f2)
     if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "Save Parts List As..." ]; then
       dialog=$window
       break
     fi
   done
-  stop=$EPOCHREALTIME
+  stop=$mapped
   kill "$EVENTS_PID" 2>/dev/null || true
   wait "$EVENTS_PID" 2>/dev/null || true
   # Cancel the dialog; the window may still be settling, so try until it ends.
@@ -48,8 +58,10 @@ for _ in 1 2 3 4 5; do
   status=0
   wait "$pid" || status=$?
   [ "$status" = 0 ] || echo "kelvanor ended with status $status" >&2
-  times+=("$(awk "BEGIN{printf \"%.3f\", $stop - $start}")")
+  times+=("$(awk "BEGIN{printf \"%.4f\", $stop - $start}")")
 done
 cat "$tmp/stderr" >&2
-median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
-echo "| desktop W1, start to save dialog | ${median} s | kelvanor-cli ${cli_time} s | $(awk "BEGIN{printf \"%.2f\", $median/$cli_time}") | |"
+median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+desktop=$(printf '%s\n' "${times[@]}" | median)
+cli_time=$(printf '%s\n' "${cli_times[@]}" | median)
+echo "| desktop W1, start to save dialog (median of $runs) | ${desktop} s | kelvanor-cli ${cli_time} s | $(awk "BEGIN{printf \"%.2f\", $desktop/$cli_time}") | |"

@@ -69,5 +69,5 @@ echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 1
 
 if [ "$desktop" = "--desktop" ]; then
   cmake --build "$build" --target kelvanor >/dev/null
-  bench/desktop_timing.sh "$build/ui/kelvanor" "$work" "$w1"
+  bench/desktop_timing.sh "$build/ui/kelvanor" "$build/cli/kelvanor-cli" "$work"
 fi
