@@ -85,14 +85,28 @@ const PathLookup::Spelling* PathLookup::Match(const Listing& listing, std::strin
   return &smallest;
 }
 
+const PathLookup::Folder* PathLookup::RecentFolder(std::string_view folder) const {
+  const std::size_t count = recent_count_.load(std::memory_order_acquire);
+  for (std::size_t k = 0; k < count; ++k)
+    if (recent_[k].first == folder) return recent_[k].second;
+  return nullptr;
+}
+
 const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
   // A scan asks for the same few folders again and again.
-  for (const auto& [name, known] : recent_folders_)
-    if (name == folder) return *known;
+  if (const Folder* known = RecentFolder(folder)) return *known;
   auto [it, inserted] = folders_.try_emplace(std::string(folder));
-  if (recent_folders_.size() < 8) recent_folders_.emplace_back(it->first, &it->second);
-  if (!inserted) return it->second;
-  Folder& found = it->second;
+  if (inserted) Locate(folder, it->second);
+  // Shown to lookups without the lock only once it is complete.
+  const std::size_t count = recent_count_.load(std::memory_order_relaxed);
+  if (count < recent_.size()) {
+    recent_[count] = {it->first, &it->second};
+    recent_count_.store(count + 1, std::memory_order_release);
+  }
+  return it->second;
+}
+
+void PathLookup::Locate(std::string_view folder, Folder& found) {
   std::string path = CandidatePath(folder, "");
   // A folder spelled as on disk needs no listing of the folders above it;
   // otherwise its components are matched like a token's, once.
@@ -101,13 +115,12 @@ const PathLookup::Folder& PathLookup::FolderOf(std::string_view folder) {
   const auto resolved = exact ? std::optional<Walked>(Walked{path}) : Walk(path.front() == '/' ? "/" : "", path);
   if (!resolved) {
     found.missing = true;
-    return found;
+    return;
   }
   found.resolved = resolved->resolved;
   if (!found.resolved.empty() && found.resolved.back() != '/') found.resolved += '/';
   found.listing = &ListingOf(found.resolved);
   found.missing = found.listing->state == Listing::State::kMissing;
-  return found;
 }
 
 std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::string_view token) {
@@ -117,19 +130,16 @@ std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::st
 }
 
 std::optional<PathLookup::Found> PathLookup::Find(std::string_view folder, std::string_view token) {
-  {
-    const std::shared_lock lock(mutex_);
-    if (auto known = FindKnown(folder, token)) return *known;
-  }
-  const std::unique_lock lock(mutex_);
+  // Folders and listings are complete before they are shown, and never
+  // change after: the usual lookup needs no lock.
+  if (auto known = FindKnown(folder, token)) return *known;
+  const std::lock_guard lock(mutex_);
   return FindAny(folder, token);
 }
 
 std::optional<std::optional<PathLookup::Found>> PathLookup::FindKnown(std::string_view folder,
                                                                       std::string_view token) const {
-  const Folder* base = nullptr;
-  for (const auto& [name, known] : recent_folders_)
-    if (name == folder) base = known;
+  const Folder* base = RecentFolder(folder);
   if (base == nullptr) return std::nullopt;
   if (base->missing || token.empty() || token.back() == '/' || token.back() == '\\') return std::optional<Found>();
   if (token.find_first_of("/\\") != std::string_view::npos || token == "." || token == ".." ||

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,8 +36,9 @@ class PathLookup {
 
   /// The file that folder + token names on disk, or nothing. A candidate
   /// that is a folder counts as absent; whether the file can be read is for
-  /// the caller to find out. Threads may look up at once: lookups in
-  /// folders listed before run side by side, a folder is listed by one.
+  /// the caller to find out. Threads may look up at once: lookups of plain
+  /// names in folders listed before run side by side without a lock, a
+  /// folder is listed by one.
   std::optional<Found> Find(std::string_view folder, std::string_view token);
 
   /// The same file's path, spelled as found on disk.
@@ -70,6 +73,8 @@ class PathLookup {
   std::optional<std::optional<Found>> FindKnown(std::string_view folder, std::string_view token) const;
   std::optional<Found> FindAny(std::string_view folder, std::string_view token);
   const Folder& FolderOf(std::string_view folder);
+  /// Finds where folder is on disk and lists it.
+  void Locate(std::string_view folder, Folder& found);
   /// A path followed component by component; for a file in a folder that
   /// could be listed, the entry that matched last.
   struct Walked {
@@ -86,15 +91,19 @@ class PathLookup {
 
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, Folder> folders_;
-  std::vector<std::pair<std::string_view, const Folder*>> recent_folders_;
+  /// Folders found lately, for lookups without the lock: the first
+  /// recent_count_ are complete and stay as they are.
+  std::array<std::pair<std::string_view, const Folder*>, 8> recent_{};
+  std::atomic<std::size_t> recent_count_{0};
+  const Folder* RecentFolder(std::string_view folder) const;
   std::uint32_t files_numbered_ = 0;
   std::unordered_map<std::string, std::uint32_t> unlisted_files_;                  // by path: number
   std::unordered_map<std::string, std::unique_ptr<OpenFolder>> unlisted_folders_;  // by path
   /// name lower-cased into out.
   static std::string_view Lower(std::string_view name, std::string& out);
 
-  mutable std::shared_mutex mutex_;  // shared to look up, exclusive to add to what is below
-  std::string lower_;
+  std::mutex mutex_;   // held to add to what is above, and to use lower_
+  std::string lower_;  // room for names lower-cased while adding
 };
 
 /// Path joining with "\" taken as "/": folder followed directly by token.

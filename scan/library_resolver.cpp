@@ -8,8 +8,10 @@
 namespace kelvanor {
 namespace {
 
-// Names are queued in batches: one lock for many names.
+// Names are queued, and taken to be resolved, in batches: one lock for many
+// names, which the threads would otherwise take turns at.
 constexpr std::size_t kBatchSize = 64;
+constexpr std::size_t kClaimSize = 8;
 constexpr std::size_t kNobody = ~std::size_t{0};
 
 }  // namespace
@@ -43,7 +45,7 @@ void LibraryResolver::Flush() {
   if (batch_.empty()) return;
   {
     const std::lock_guard lock(mutex_);
-    for (const std::string_view name : batch_) entries_.push_back({name, {}, false});
+    for (const std::string_view name : batch_) entries_.emplace_back().name = name;
   }
   batch_.clear();
   if (threads_.empty()) {
@@ -58,18 +60,21 @@ void LibraryResolver::Flush() {
 
 const LibraryResolver::Resolution& LibraryResolver::Get(std::uint32_t id) {
   Flush();
+  // Only this thread adds entries, so it may look at one without the lock.
+  Entry& entry = entries_[id];
+  if (entry.done.load(std::memory_order_acquire)) return entry.result;
   std::unique_lock lock(mutex_);
-  while (!entries_[id].done) {
+  while (!entry.done.load(std::memory_order_acquire)) {
     // Rather than wait, resolve the next name nobody has started.
     if (next_ < entries_.size()) {
       ResolveNext(lock);
       continue;
     }
     waited_for_ = id;
-    resolved_.wait(lock, [&] { return entries_[id].done; });
+    resolved_.wait(lock, [&] { return entry.done.load(std::memory_order_acquire); });
     waited_for_ = kNobody;
   }
-  return entries_[id].result;
+  return entry.result;
 }
 
 void LibraryResolver::Work() {
@@ -82,15 +87,19 @@ void LibraryResolver::Work() {
 }
 
 void LibraryResolver::ResolveNext(std::unique_lock<std::mutex>& lock) {
-  const std::size_t k = next_++;
+  const std::size_t first = next_;
+  const std::size_t count = std::min(kClaimSize, entries_.size() - first);
+  next_ += count;
   // Entries do not move, and nobody else touches one that is started.
-  Entry& entry = entries_[k];
+  Entry* claimed[kClaimSize];
+  for (std::size_t k = 0; k < count; ++k) claimed[k] = &entries_[first + k];
   lock.unlock();
-  Resolution result = Resolve(entry.name);
+  for (std::size_t k = 0; k < count; ++k) {
+    claimed[k]->result = Resolve(claimed[k]->name);
+    claimed[k]->done.store(true, std::memory_order_release);
+  }
   lock.lock();
-  entry.result = std::move(result);
-  entry.done = true;
-  if (k == waited_for_) resolved_.notify_all();
+  if (waited_for_ != kNobody && waited_for_ - first < count) resolved_.notify_all();
 }
 
 LibraryResolver::Resolution LibraryResolver::Resolve(std::string_view name) {
@@ -110,23 +119,38 @@ LibraryResolver::Resolution LibraryResolver::Resolve(std::string_view name) {
 // Each part file is opened once, however many names lead to it; a thread
 // that needs one another is reading waits for it.
 const PartHeader* LibraryResolver::HeaderOf(const PathLookup::Found& file, std::string_view name) {
-  std::unique_lock lock(files_mutex_);
-  if (files_.size() <= file.number) files_.resize(file.number + 1);
-  file_read_.wait(lock, [&] { return files_[file.number].header != FileState::Header::kReading; });
-  if (files_[file.number].header == FileState::Header::kUnread) {
-    files_[file.number].header = FileState::Header::kReading;
-    lock.unlock();
+  FileHeader* slot = HeaderSlot(file.number);
+  if (slot == nullptr) {  // more files than the blocks hold: kept elsewhere
+    const std::lock_guard lock(files_mutex_);
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
     std::optional<PartHeader> header = ReadPartHeader(reader, name);
-    lock.lock();
-    FileState& state = files_[file.number];
-    state.header_index = static_cast<std::uint32_t>(headers_.size());
-    headers_.push_back(std::move(header));
-    state.header = FileState::Header::kRead;
-    file_read_.notify_all();
+    return header ? &model_headers_.emplace_back(std::move(*header)) : nullptr;
   }
-  const auto& header = headers_[files_[file.number].header_index];
-  return header ? &*header : nullptr;
+  unsigned char state = FileHeader::kUnread;
+  if (slot->state.compare_exchange_strong(state, FileHeader::kReading, std::memory_order_acquire)) {
+    LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
+    slot->header = ReadPartHeader(reader, name);
+    slot->state.store(FileHeader::kRead, std::memory_order_release);
+    slot->state.notify_all();
+  } else {
+    while ((state = slot->state.load(std::memory_order_acquire)) != FileHeader::kRead) slot->state.wait(state);
+  }
+  return slot->header ? &*slot->header : nullptr;
+}
+
+LibraryResolver::FileHeader* LibraryResolver::HeaderSlot(std::uint32_t number) {
+  const std::size_t index = number / kBlockSize;
+  if (index >= header_blocks_.size()) return nullptr;
+  HeaderBlock* block = header_blocks_[index].load(std::memory_order_acquire);
+  if (block == nullptr) {
+    const std::lock_guard lock(files_mutex_);
+    block = header_blocks_[index].load(std::memory_order_relaxed);
+    if (block == nullptr) {
+      block = owned_blocks_.emplace_back(std::make_unique<HeaderBlock>()).get();
+      header_blocks_[index].store(block, std::memory_order_release);
+    }
+  }
+  return &(*block)[number % kBlockSize];
 }
 
 const std::string& LibraryResolver::ModelPath(const PathLookup::Found& file) {
@@ -137,10 +161,9 @@ const std::string& LibraryResolver::ModelPath(const PathLookup::Found& file) {
 // Sub-model files are few: they are tried with the lock held.
 bool LibraryResolver::CanRead(const PathLookup::Found& file) {
   const std::lock_guard lock(files_mutex_);
-  if (files_.size() <= file.number) files_.resize(file.number + 1);
-  signed char& readable = files_[file.number].readable;
-  if (readable < 0) readable = LineReader(*file.folder, file.name, 16).IsOpen() ? 1 : 0;
-  return readable == 1;
+  const auto [it, added] = readable_.try_emplace(file.number, false);
+  if (added) it->second = LineReader(*file.folder, file.name, 16).IsOpen();
+  return it->second;
 }
 
 }  // namespace kelvanor

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "part_header.h"
@@ -54,22 +58,29 @@ class LibraryResolver {
   struct Entry {
     std::string_view name;
     Resolution result;
-    bool done = false;
+    std::atomic<bool> done{false};  ///< set once result is
   };
-  /// What is known of a file found, by its lookup number.
-  struct FileState {
-    enum class Header : unsigned char { kUnread, kReading, kRead } header = Header::kUnread;
-    signed char readable = -1;  ///< as a sub-model: 1, 0, or -1 when not tried
-    std::uint32_t header_index = 0;
+  /// A part file's header, by the file's lookup number: read by one thread,
+  /// which the others that need it meanwhile wait for.
+  struct FileHeader {
+    enum State : unsigned char { kUnread, kReading, kRead };
+    std::atomic<unsigned char> state{kUnread};
+    std::optional<PartHeader> header;  ///< once state is kRead
   };
+  /// File headers in blocks that never move, so that threads reach them
+  /// without a lock.
+  static constexpr std::size_t kBlockSize = 4096;
+  using HeaderBlock = std::array<FileHeader, kBlockSize>;
 
   void Flush();
   void Work();
-  /// Resolves the first entry nobody has started; the lock is held on entry
-  /// and on return, not while resolving.
+  /// Resolves the next few entries nobody has started; the lock is held on
+  /// entry and on return, not while resolving.
   void ResolveNext(std::unique_lock<std::mutex>& lock);
   Resolution Resolve(std::string_view name);
   const PartHeader* HeaderOf(const PathLookup::Found& file, std::string_view name);
+  /// The header's place for the file number, or nullptr past the blocks.
+  FileHeader* HeaderSlot(std::uint32_t number);
   bool CanRead(const PathLookup::Found& file);
   /// The file's path, kept for the resolver's life.
   const std::string& ModelPath(const PathLookup::Found& file);
@@ -86,12 +97,13 @@ class LibraryResolver {
   std::size_t waited_for_;     // the entry Get waits for, if any
   bool stopping_ = false;
 
-  PathLookup lookup_;       // safe to share
+  PathLookup lookup_;  // safe to share
+  std::array<std::atomic<HeaderBlock*>, 4096> header_blocks_{};
   std::mutex files_mutex_;  // guards the four below
-  std::condition_variable file_read_;
-  std::vector<FileState> files_;                   // by lookup number
-  std::deque<std::optional<PartHeader>> headers_;  // stable
-  std::deque<std::string> model_paths_;            // sub-model files found; stable
+  std::vector<std::unique_ptr<HeaderBlock>> owned_blocks_;
+  std::unordered_map<std::uint32_t, bool> readable_;  // sub-model files tried, by lookup number
+  std::deque<std::string> model_paths_;               // sub-model files found; stable
+  std::deque<PartHeader> model_headers_;              // headers of files past the blocks; stable
 
   std::vector<std::thread> threads_;  // last: started once everything above exists
 };
