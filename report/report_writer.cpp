@@ -17,6 +17,27 @@ constexpr std::size_t kBfcWidth = 10;
 // than its heading.
 std::size_t Width(std::size_t longest, std::size_t heading) { return std::max(longest, heading) + 3; }
 
+// Each part's texts measured once, not once for every section.
+struct TextLengths {
+  explicit TextLengths(const std::vector<PartRecord>& parts) : description(parts.size()), part_number(parts.size()) {
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      description[k] = text::Length(parts[k].description);
+      part_number[k] = text::Length(StripExtension(parts[k].file_name));
+    }
+  }
+  std::vector<std::size_t> description, part_number;
+};
+
+ColumnWidths WidthsOf(const std::vector<PartRecord>& parts, const TextLengths& length) {
+  std::size_t description = 0, part_number = 0, count = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    description = std::max(description, length.description[k]);
+    part_number = std::max(part_number, length.part_number[k]);
+    count = std::max(count, std::to_string(parts[k].count).size());
+  }
+  return {Width(description, 9), Width(part_number, 6), Width(count, 7)};
+}
+
 class ReportText {
  public:
   void Line(std::string_view s = {}) { out_.append(s).append("\r\n"); }
@@ -41,28 +62,9 @@ class ReportText {
 
 }  // namespace
 
-ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts) {
-  std::size_t description = 0, part_number = 0, count = 0;
-  for (const auto& p : parts) {
-    description = std::max(description, text::Length(p.description));
-    part_number = std::max(part_number, text::Length(StripExtension(p.file_name)));
-    count = std::max(count, std::to_string(p.count).size());
-  }
-  return {Width(description, 9), Width(part_number, 6), Width(count, 7)};
-}
+ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts) { return WidthsOf(parts, TextLengths(parts)); }
 
 namespace {
-
-// Each part's texts measured once, not once for every section.
-struct TextLengths {
-  explicit TextLengths(const std::vector<PartRecord>& parts) : description(parts.size()), part_number(parts.size()) {
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      description[k] = text::Length(parts[k].description);
-      part_number[k] = text::Length(StripExtension(parts[k].file_name));
-    }
-  }
-  std::vector<std::size_t> description, part_number;
-};
 
 enum class Column { kDescription, kBfc, kPartNumber, kCount };
 
@@ -146,8 +148,8 @@ std::string SectionText(const std::vector<PartRecord>& parts, Section section, c
 }  // namespace
 
 std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
-  const ColumnWidths w = ComputeWidths(parts);
   const TextLengths length(parts);
+  const ColumnWidths w = WidthsOf(parts, length);
   const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
   // The sections are independent: for a long list two of them are sorted
   // and written on threads of their own while the first is done here.
