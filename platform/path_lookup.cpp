@@ -17,6 +17,13 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A plain loop: find_first_of with two characters costs a call per character.
+bool HasSeparator(std::string_view token) {
+  for (const char c : token)
+    if (c == '/' || c == '\\') return true;
+  return false;
+}
+
 }  // namespace
 
 std::string CandidatePath(std::string_view folder, std::string_view token) {
@@ -142,8 +149,7 @@ std::optional<std::optional<PathLookup::Found>> PathLookup::FindKnown(std::strin
   const Folder* base = RecentFolder(folder);
   if (base == nullptr) return std::nullopt;
   if (base->missing || token.empty() || token.back() == '/' || token.back() == '\\') return std::optional<Found>();
-  if (token.find_first_of("/\\") != std::string_view::npos || token == "." || token == ".." ||
-      base->listing->state != Listing::State::kListed)
+  if (HasSeparator(token) || token == "." || token == ".." || base->listing->state != Listing::State::kListed)
     return std::nullopt;
   std::string lower;
   const Spelling* found = Match(*base->listing, token, lower);
@@ -155,7 +161,7 @@ std::optional<PathLookup::Found> PathLookup::FindAny(std::string_view folder, st
   if (token.empty() || token.back() == '/' || token.back() == '\\') return std::nullopt;  // names a folder
   const Folder& base = FolderOf(folder);
   if (base.missing) return std::nullopt;
-  if (token.find_first_of("/\\") == std::string_view::npos && token != "." && token != "..") {
+  if (!HasSeparator(token) && token != "." && token != "..") {
     // The usual case: a plain file name in a folder listed before.
     const Listing& listing = *base.listing;
     if (listing.state == Listing::State::kListed) {

@@ -17,13 +17,25 @@ bool StartsWithBfc(std::string_view line) {
   return true;
 }
 
+// Whether the line says NOCERTIFY in any letter case, compared byte by byte
+// as StartsWithBfc does.
+bool HasNoCertify(std::string_view line) {
+  constexpr std::string_view kWord = "NOCERTIFY";
+  for (std::size_t i = 0; i + kWord.size() <= line.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kWord.size() && (line[i + k] & ~0x20) == kWord[k]) ++k;
+    if (k == kWord.size()) return true;
+  }
+  return false;
+}
+
 // Reads the header's comment lines up to the first "0 BFC" line or the first
 // line of another type; true when that "0 BFC" line certifies.
 bool ScanForBfc(LineReader& reader) {
   std::string_view line;
   while (reader.ReadLine(line)) {
     const std::string_view trimmed = text::TrimLeftSpaces(line);
-    if (StartsWithBfc(trimmed)) return text::ToUpper(trimmed).find("NOCERTIFY") == std::string::npos;
+    if (StartsWithBfc(trimmed)) return !HasNoCertify(trimmed);
     if (!trimmed.empty() && trimmed.front() != '0') return false;
   }
   return false;  // the file ended first

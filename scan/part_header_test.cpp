@@ -20,6 +20,8 @@ TEST(PartHeader, DescriptionAndBfcFromTheHeader) {
       {"certified", CrLf({"0 Brick 2 x 4", "0 Name: 3001.dat", "0 BFC CERTIFY CCW", drawing}), "Brick 2 x 4", true},
       {"not certified", CrLf({"0 Brick 2 x 4", "0 BFC NOCERTIFY", drawing}), "Brick 2 x 4", false},
       {"lower case", CrLf({"0 Brick", "0 bfc certify"}), "Brick", true},
+      {"nocertify in any case, anywhere", CrLf({"0 Brick", "0 BFC CERTIFY, NoCertify"}), "Brick", false},
+      {"almost nocertify", CrLf({"0 Brick", "0 BFC NOCERTIF"}), "Brick", true},
       {"after the first drawing line", CrLf({"0 Brick", drawing, "0 BFC CERTIFY"}), "Brick", false},
       {"indented by spaces", CrLf({"0 Brick", "   0 BFC CERTIFY CW"}), "Brick", true},
       {"indented by a tab ends the scan", CrLf({"0 Brick", "\t0 BFC CERTIFY", "0 BFC CERTIFY"}), "Brick", false},
