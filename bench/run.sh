@@ -61,11 +61,29 @@ echo "| W2 deep, 3,276,750 references | ${w2} s | | | $((w2_mem / 1024)) MiB |"
 printf '0 Empty Model\r\n' > "$work/empty.ldr"
 read -r fixed _ < <(measure "${cli[@]}" "$work/lib" "$work/empty.ldr")
 per_reference() { awk "BEGIN{printf \"%.0f ns per reference, %.0f without the %.1f ms of any run\", $1 * 1e9 / $2, ($1 - $fixed) * 1e9 / $2, $fixed * 1e3}"; }
+# Processor time (user and system, all threads) per run: REPEATS runs under
+# one /usr/bin/time, whose 10 ms steps are then small against the total.
+cpu_time() {
+  local repeats=$1
+  shift
+  /usr/bin/time -f "%U %S" -o "$work/time.txt" bash -c 'for _ in $(seq "$0"); do "$@" >/dev/null 2>&1; done' \
+    "$repeats" "$@"
+  awk -v n="$repeats" '{printf "%.6f", ($1 + $2) / n}' "$work/time.txt"
+}
+fixed_cpu=$(cpu_time 100 "${cli[@]}" "$work/lib" "$work/empty.ldr")
+cpu_per_reference() {
+  local cpu
+  cpu=$(cpu_time "$1" "${cli[@]}" "$2" "$3")
+  awk "BEGIN{printf \"processor time %.0f ns per reference without the %.1f ms of any run\", ($cpu - $fixed_cpu) * 1e9 / $4, $fixed_cpu * 1e3}"
+}
 read -r t m < <(measure "${cli[@]}" "$work/w3/100k/lib" "$work/w3/100k/model.ldr")
-echo "| W3 100,000 references, 1,000 parts | ${t} s ($(per_reference "$t" 100000)) | | | $((m / 1024)) MiB |"
-echo "| W3 1,000,000 references (W1) | ${w1} s ($(per_reference "$w1" 1000000)) | | | $((w1_mem / 1024)) MiB |"
+cpu=$(cpu_per_reference 50 "$work/w3/100k/lib" "$work/w3/100k/model.ldr" 100000)
+echo "| W3 100,000 references, 1,000 parts | ${t} s ($(per_reference "$t" 100000); $cpu) | | | $((m / 1024)) MiB |"
+cpu=$(cpu_per_reference 10 "$work/lib" "$work/w1/model.ldr" 1000000)
+echo "| W3 1,000,000 references (W1) | ${w1} s ($(per_reference "$w1" 1000000); $cpu) | | | $((w1_mem / 1024)) MiB |"
 read -r t m < <(measure "${cli[@]}" "$work/w3/10m/lib" "$work/w3/10m/model.ldr")
-echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 10000000)) | | | $((m / 1024)) MiB |"
+cpu=$(cpu_per_reference 2 "$work/w3/10m/lib" "$work/w3/10m/model.ldr" 10000000)
+echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 10000000); $cpu) | | | $((m / 1024)) MiB |"
 
 if [ "$desktop" = "--desktop" ]; then
   cmake --build "$build" --target kelvanor >/dev/null
