@@ -26,7 +26,8 @@ run_once() {
 }
 median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
-# Median seconds and the largest peak memory (KiB) over $runs runs.
+# Median seconds, the largest peak memory (KiB) and the fastest run's
+# seconds over $runs runs.
 measure() {
   local times=() peak=0 t m
   for _ in $(seq "$runs"); do
@@ -34,7 +35,7 @@ measure() {
     times+=("$t")
     [ "$m" -gt "$peak" ] && peak=$m
   done
-  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | median)" "$peak"
+  printf '%s %s %s\n' "$(printf '%s\n' "${times[@]}" | median)" "$peak" "$(printf '%s\n' "${times[@]}" | sort -n | head -n 1)"
 }
 cli=("$build/cli/kelvanor-cli" -q -o "$work/report.txt" -L)  # then the library and the model
 
@@ -49,20 +50,25 @@ for _ in $(seq "$runs"); do
   plain_times+=("$t")
 done
 w1=$(printf '%s\n' "${w1_times[@]}" | median)
+w1_fastest=$(printf '%s\n' "${w1_times[@]}" | sort -n | head -n 1)
 plain=$(printf '%s\n' "${plain_times[@]}" | median)
-read -r w2 w2_mem < <(measure "${cli[@]}" "$work/lib" "$work/w2/level00.ldr")
+read -r w2 w2_mem _ < <(measure "${cli[@]}" "$work/lib" "$work/w2/level00.ldr")
 echo "| workload | kelvanor-cli (median of $runs) | plain read | ratio | peak memory |"
 echo "|---|---|---|---|---|"
 echo "| W1 flat, 1,000,000 references, 10,000 parts | ${w1} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1/$plain}") | $((w1_mem / 1024)) MiB |"
 echo "| W2 deep, 3,276,750 references | ${w2} s | | | $((w2_mem / 1024)) MiB |"
-# W3: the time per reference, and the same without what every run costs
-# whatever its model (start, threads, writing and syncing the report, exit),
-# measured on a model without references.
+if [ "$desktop" = "--desktop" ]; then
+  cmake --build "$build" --target kelvanor >/dev/null
+  bench/desktop_timing.sh "$build/ui/kelvanor" "$build/cli/kelvanor-cli" "$work"
+fi
+# W3: the time per reference at each size, also without what every run costs
+# whatever its model (start, writing and syncing the report, exit), measured
+# on a model without references. The fastest of the runs is the program's own
+# time with the least of the machine's interruptions, which weigh most on the
+# shortest runs. Processor time (user and system, all threads) comes from many
+# runs under one /usr/bin/time, whose 10 ms steps are then small.
 printf '0 Empty Model\r\n' > "$work/empty.ldr"
-read -r fixed _ < <(measure "${cli[@]}" "$work/lib" "$work/empty.ldr")
-per_reference() { awk "BEGIN{printf \"%.0f ns per reference, %.0f without the %.1f ms of any run\", $1 * 1e9 / $2, ($1 - $fixed) * 1e9 / $2, $fixed * 1e3}"; }
-# Processor time (user and system, all threads) per run: REPEATS runs under
-# one /usr/bin/time, whose 10 ms steps are then small against the total.
+read -r fixed _ fixed_fastest < <(measure "${cli[@]}" "$work/lib" "$work/empty.ldr")
 cpu_time() {
   local repeats=$1
   shift
@@ -71,21 +77,22 @@ cpu_time() {
   awk -v n="$repeats" '{printf "%.6f", ($1 + $2) / n}' "$work/time.txt"
 }
 fixed_cpu=$(cpu_time 100 "${cli[@]}" "$work/lib" "$work/empty.ldr")
-cpu_per_reference() {
-  local cpu
-  cpu=$(cpu_time "$1" "${cli[@]}" "$2" "$3")
-  awk "BEGIN{printf \"processor time %.0f ns per reference without the %.1f ms of any run\", ($cpu - $fixed_cpu) * 1e9 / $4, $fixed_cpu * 1e3}"
+ns() { awk "BEGIN{printf \"%.0f\", ($1) * 1e9 / $2}"; }
+w3_row() {  # label references median fastest peak cpu
+  echo "| $1 | $3 s | $(ns "$3" "$2") | $(ns "$3 - $fixed" "$2") | $4 s | $(ns "$4 - $fixed_fastest" "$2") | $(ns "$6 - $fixed_cpu" "$2") | $(($5 / 1024)) MiB |"
 }
-read -r t m < <(measure "${cli[@]}" "$work/w3/100k/lib" "$work/w3/100k/model.ldr")
-cpu=$(cpu_per_reference 50 "$work/w3/100k/lib" "$work/w3/100k/model.ldr" 100000)
-echo "| W3 100,000 references, 1,000 parts | ${t} s ($(per_reference "$t" 100000); $cpu) | | | $((m / 1024)) MiB |"
-cpu=$(cpu_per_reference 10 "$work/lib" "$work/w1/model.ldr" 1000000)
-echo "| W3 1,000,000 references (W1) | ${w1} s ($(per_reference "$w1" 1000000); $cpu) | | | $((w1_mem / 1024)) MiB |"
-read -r t m < <(measure "${cli[@]}" "$work/w3/10m/lib" "$work/w3/10m/model.ldr")
-cpu=$(cpu_per_reference 2 "$work/w3/10m/lib" "$work/w3/10m/model.ldr" 10000000)
-echo "| W3 10,000,000 references, 100,000 parts | ${t} s ($(per_reference "$t" 10000000); $cpu) | | | $((m / 1024)) MiB |"
-
-if [ "$desktop" = "--desktop" ]; then
-  cmake --build "$build" --target kelvanor >/dev/null
-  bench/desktop_timing.sh "$build/ui/kelvanor" "$build/cli/kelvanor-cli" "$work"
-fi
+read -r t m f < <(measure "${cli[@]}" "$work/w3/100k/lib" "$work/w3/100k/model.ldr")
+row_100k=$(w3_row "100,000 references, 1,000 parts" 100000 "$t" "$f" "$m" \
+  "$(cpu_time 50 "${cli[@]}" "$work/w3/100k/lib" "$work/w3/100k/model.ldr")")
+row_1m=$(w3_row "1,000,000 references (W1)" 1000000 "$w1" "$w1_fastest" "$w1_mem" \
+  "$(cpu_time 10 "${cli[@]}" "$work/lib" "$work/w1/model.ldr")")
+read -r t m f < <(measure "${cli[@]}" "$work/w3/10m/lib" "$work/w3/10m/model.ldr")
+row_10m=$(w3_row "10,000,000 references, 100,000 parts" 10000000 "$t" "$f" "$m" \
+  "$(cpu_time 2 "${cli[@]}" "$work/w3/10m/lib" "$work/w3/10m/model.ldr")")
+echo
+echo "W3, nanoseconds per reference; \"net\": without a run on a model without references"
+echo "(median $fixed s, fastest $fixed_fastest s, processor time $fixed_cpu s)"
+echo
+echo "| W3 | median | per reference | net | fastest | net | processor time, net | peak memory |"
+echo "|---|---|---|---|---|---|---|---|"
+printf '%s\n' "$row_100k" "$row_1m" "$row_10m"
