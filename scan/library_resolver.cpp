@@ -124,7 +124,7 @@ const PartHeader* LibraryResolver::HeaderOf(const PathLookup::Found& file, std::
     const std::lock_guard lock(files_mutex_);
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
     std::optional<PartHeader> header = ReadPartHeader(reader, name);
-    return header ? &model_headers_.emplace_back(std::move(*header)) : nullptr;
+    return header ? &overflow_headers_.emplace_back(std::move(*header)) : nullptr;
   }
   unsigned char state = FileHeader::kUnread;
   if (slot->state.compare_exchange_strong(state, FileHeader::kReading, std::memory_order_acquire)) {

@@ -68,8 +68,9 @@ class LibraryResolver {
     std::optional<PartHeader> header;  ///< once state is kRead
   };
   /// File headers in blocks that never move, so that threads reach them
-  /// without a lock.
+  /// without a lock: room for 16 million files, far beyond any library.
   static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kBlockCount = 4096;
   using HeaderBlock = std::array<FileHeader, kBlockSize>;
 
   void Flush();
@@ -98,12 +99,12 @@ class LibraryResolver {
   bool stopping_ = false;
 
   PathLookup lookup_;  // safe to share
-  std::array<std::atomic<HeaderBlock*>, 4096> header_blocks_{};
+  std::array<std::atomic<HeaderBlock*>, kBlockCount> header_blocks_{};
   std::mutex files_mutex_;  // guards the four below
   std::vector<std::unique_ptr<HeaderBlock>> owned_blocks_;
   std::unordered_map<std::uint32_t, bool> readable_;  // sub-model files tried, by lookup number
   std::deque<std::string> model_paths_;               // sub-model files found; stable
-  std::deque<PartHeader> model_headers_;              // headers of files past the blocks; stable
+  std::deque<PartHeader> overflow_headers_;           // headers of files past the blocks; stable
 
   std::vector<std::thread> threads_;  // last: started once everything above exists
 };
