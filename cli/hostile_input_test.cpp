@@ -1,3 +1,9 @@
+// GCC 12 at -O3 warns falsely (-Wrestrict, its bug 105651) about
+// "text" + std::to_string(n), which these tests use for names.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 // kelvanor-cli on hostile files, awkward paths and failing disks.
 #include <gtest/gtest.h>
 #include <signal.h>

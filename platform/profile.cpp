@@ -139,22 +139,26 @@ std::optional<std::string> WriteString(const std::string& file, std::string_view
   const std::string_view eol = LineEnding(data);
   const auto lines = SplitLines(data);
   const auto where = Find(lines, section, key);
-  const std::string key_line = std::string(key) + "=" + std::string(value);
+  std::string key_line;
+  key_line.append(key).append("=").append(value);
 
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // chains of operator+ that start with a literal.
   std::string out;
   if (where.key) {
     const Line& line = lines[*where.key];
     const std::size_t start = static_cast<std::size_t>(line.text.data() - data.data());
-    out = data.substr(0, start) + key_line + data.substr(start + line.text.size());
+    out.append(data, 0, start).append(key_line).append(data, start + line.text.size());
   } else if (where.section) {
     const Line& last = lines[where.section_last];
     const bool has_eol = last.end > static_cast<std::size_t>(last.text.data() - data.data()) + last.text.size();
-    out = data.substr(0, last.end) + (has_eol ? "" : std::string(eol)) + key_line + std::string(eol) +
-          data.substr(last.end);
+    out.append(data, 0, last.end);
+    if (!has_eol) out.append(eol);
+    out.append(key_line).append(eol).append(data, last.end);
   } else {
     out = data;
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
-    out += "[" + std::string(section) + "]" + std::string(eol) + key_line + std::string(eol);
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(eol);
+    out.append("[").append(section).append("]").append(eol).append(key_line).append(eol);
   }
   return WriteFileAtomically(file, out);
 }

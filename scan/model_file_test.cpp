@@ -16,10 +16,15 @@ std::vector<std::string> Describe(const ModelFile& file, const StringTable& toke
   std::vector<std::string> out;
   for (const auto& s : file.sections) {
     std::string d = s.name + ":";
-    if (s.first_line) d += s.first_line->kind == CommentText::Kind::kText ? " " + s.first_line->text : " -";
+    if (s.first_line) {
+      if (s.first_line->kind == CommentText::Kind::kText)
+        d.append(" ").append(s.first_line->text);
+      else
+        d.append(" -");
+    }
     d += " [";
-    for (auto t : s.references) d += (d.back() == '[' ? "" : " ") + std::string(tokens.Text(t));
-    out.push_back(d + "]");
+    for (auto t : s.references) d.append(d.back() == '[' ? "" : " ").append(tokens.Text(t));
+    out.push_back(d.append("]"));
   }
   return out;
 }

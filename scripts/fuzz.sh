@@ -12,7 +12,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(model_line part_header ldraw_ini scan)
 . scripts/as-root.sh
 as_root scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_WERROR=ON -DKELVANOR_FUZZ=ON \
   -DKELVANOR_BUILD_GUI=OFF -DKELVANOR_BUILD_TESTS=OFF >/dev/null
 for t in "${targets[@]}"; do cmake --build build-fuzz --target "fuzz_$t" >/dev/null; done
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

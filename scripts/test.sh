@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Builds Kelvanor twice, plain and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite on both; then
-# runs the tests of the threaded core (scan, platform, report) built with
+# Builds Kelvanor four ways and runs the tests of each, warnings as errors:
+# the optimised build with GCC (the whole suite); the core and kelvanor-cli
+# with clang++; everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# (unoptimised); and the threaded core (scan, platform, report) with
 # ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh -DKELVANOR_WERROR=ON
 scripts/check-format.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANOR_SANITIZE=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANOR_WERROR=ON \
+  -DKELVANOR_BUILD_GUI=OFF >/dev/null
+cmake --build build-clang
+ctest --test-dir build-clang --output-on-failure -j"$(nproc)"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANOR_WERROR=ON -DKELVANOR_SANITIZE=ON >/dev/null
 cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -17,8 +23,8 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
 # Qt is not built for ThreadSanitizer: the core's tests only.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_THREAD_SANITIZE=ON \
-  -DKELVANOR_BUILD_GUI=OFF >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_WERROR=ON \
+  -DKELVANOR_THREAD_SANITIZE=ON -DKELVANOR_BUILD_GUI=OFF >/dev/null
 cmake --build build-tsan --target scan_tests platform_tests report_tests
 export TSAN_OPTIONS=halt_on_error=1
 for t in scan/scan_tests platform/platform_tests report/report_tests; do build-tsan/$t --gtest_brief=1; done

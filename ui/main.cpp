@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // The arguments are the model's path; Qt must not take any of them as its own.
   std::string argument_text;
-  for (int i = 1; i < argc; ++i) argument_text += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) argument_text.append(i > 1 ? " " : "").append(argv[i]);
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   QApplication::setApplicationName("Kelvanor");
