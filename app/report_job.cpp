@@ -9,6 +9,7 @@
 
 #include "build_info.h"
 #include "clock.h"
+#include "safe_file.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -41,6 +42,15 @@ ReportHeader MakeReportHeader(const std::string& model_path) {
 
 std::string ReportText(const std::string& model_path, const ModelScan& scan) {
   return FormatReport(MakeReportHeader(model_path), scan.parts(), scan.total_parts());
+}
+
+std::optional<std::string> WriteReportFile(const std::string& report_path, const std::string& model_path,
+                                           const ModelScan& scan) {
+  FileWriter file(report_path);
+  if (file.error()) return file.error();
+  WriteReport(MakeReportHeader(model_path), scan.parts(), scan.total_parts(),
+              [&file](std::string_view piece) { file.Write(piece); });
+  return file.Commit();
 }
 
 }  // namespace kelvanor

@@ -24,4 +24,12 @@ ReportHeader MakeReportHeader(const std::string& model_path);
 /// The report text for a finished scan of model_path.
 std::string ReportText(const std::string& model_path, const ModelScan& scan);
 
+/// Writes that report to report_path as it is made, whole or not at all
+/// (see FileWriter): nothing, or "path: reason".
+std::optional<std::string> WriteReportFile(const std::string& report_path, const std::string& model_path,
+                                           const ModelScan& scan);
+
+/// What a run says when memory ran out.
+inline constexpr const char* kOutOfMemory = "out of memory";
+
 }  // namespace kelvanor

@@ -1,9 +1,10 @@
 #include "run_sequence.h"
 
+#include <new>
+
 #include "common_dialog.h"
 #include "model_scan.h"
 #include "report_job.h"
-#include "safe_file.h"
 
 namespace kelvanor {
 namespace {
@@ -14,9 +15,13 @@ bool NoFileChosen(const CommonDialog& dialog) {
 
 }  // namespace
 
-int ExitStatus(RunEnd end) { return end == RunEnd::kFileNotFound || end == RunEnd::kReportNotWritten ? 1 : 0; }
+int ExitStatus(RunEnd end) {
+  return end == RunEnd::kFileNotFound || end == RunEnd::kReportNotWritten || end == RunEnd::kOutOfMemory ? 1 : 0;
+}
 
-RunEnd RunSequence(const std::string& argument_text, RunContext& context) {
+namespace {
+
+RunEnd Run(const std::string& argument_text, RunContext& context) {
   CommonDialog dialog(context.files);
   const auto library = FindLibraryRoot(context.settings_folder, context.folders, context.browse_start);
   if (!library) return RunEnd::kNoLibraryFolder;
@@ -67,12 +72,24 @@ RunEnd RunSequence(const std::string& argument_text, RunContext& context) {
   if (NoFileChosen(dialog)) return RunEnd::kSaveCancelled;
 
   const std::string report_path = dialog.OSRPathFile();
-  if (auto error = WriteFileAtomically(report_path, ReportText(model, scan))) {
+  if (auto error = WriteReportFile(report_path, model, scan)) {
     context.desktop.MessageBox(*error);
     return RunEnd::kReportNotWritten;
   }
   context.desktop.StartViewer(report_path);
   return RunEnd::kViewerStarted;
+}
+
+}  // namespace
+
+RunEnd RunSequence(const std::string& argument_text, RunContext& context) {
+  try {
+    return Run(argument_text, context);
+  } catch (const std::bad_alloc&) {
+    // What was taken is given back by now; an old report is untouched.
+    context.desktop.MessageBox(kOutOfMemory);
+    return RunEnd::kOutOfMemory;
+  }
 }
 
 }  // namespace kelvanor

@@ -51,11 +51,12 @@ enum class RunEnd {
   kWindowClosed,      ///< the user closed the progress window
   kSaveCancelled,     ///< the save dialog was cancelled
   kReportNotWritten,  ///< the report could not be written whole
+  kOutOfMemory,       ///< memory ran out during the scan or the report
   kViewerStarted,     ///< the report was written and the viewer started
 };
 
-/// The program's exit status for each end: 1 for a model not found or a
-/// report not written, else 0.
+/// The program's exit status for each end: 1 for a model not found, a
+/// report not written or memory run out, else 0.
 int ExitStatus(RunEnd end);
 
 /// The whole desktop job: library folder, model (argument_text, or the open

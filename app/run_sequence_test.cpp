@@ -146,6 +146,17 @@ TEST_F(RunSequenceTest, EveryOtherEnd) {
     EXPECT_EQ(ExitStatus(end), 0);
 }
 
+TEST_F(RunSequenceTest, OutOfMemoryIsAMessageNotACrash) {
+  dir.Write("r.txt", "old report");
+  files.answers = {dir.path() + "r.txt"};
+  window.out_of_memory = true;
+  const RunEnd end = Run(model);
+  EXPECT_EQ(end, RunEnd::kOutOfMemory);
+  EXPECT_EQ(ExitStatus(end), 1);
+  EXPECT_EQ(desktop.log, Log{"box out of memory"});
+  EXPECT_EQ(dir.Read("r.txt"), "old report");
+}
+
 TEST_F(RunSequenceTest, ModelNameWithoutFolderIsReadFromTheCurrentFolder) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ class ScriptedWindow : public ProgressView {
   bool RunScan(const std::function<bool()>& scan) override {
     log.push_back("scan");
     const bool done = scan();
+    if (out_of_memory) throw std::bad_alloc();
     log.push_back(done ? "scanned" : "scan stopped");
     return done;
   }
@@ -79,6 +81,7 @@ class ScriptedWindow : public ProgressView {
   std::int64_t last_count = 0;
   int event_points = 0;
   int close_after = 1 << 30;
+  bool out_of_memory = false;  ///< the scan runs out of memory at its end
 };
 
 class ScriptedDesktop : public DesktopServices {

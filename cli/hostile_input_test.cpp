@@ -71,6 +71,31 @@ TEST_F(HostileInputTest, GarbageHugeLinesAndEmptyLinesAreScannedInBoundedMemory)
 #endif
 }
 
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space than any limit
+// Part numbers of a million characters (empty path parts are skipped) under
+// an address-space limit: memory runs out, and that is an error, not an abort.
+TEST_F(HostileInputTest, OutOfMemoryIsAnErrorAndKeepsTheOldReport) {
+  dir.Write("lib/parts/s/3001s01.dat", CrLf({"0 Sub-part"}));
+  std::string model;
+  for (int i = 0; i < 8; ++i) model += Ref("s" + std::string(1000000 + i, '/') + "3001s01.dat") + "\n";
+  dir.Write("m/long.ldr", model);
+  dir.Write("out/report.txt", "old report");
+  const std::vector<std::string> args = {
+      KELVANOR_CLI, "-q", "-L", dir.path() + "lib", "-o", dir.path() + "out/report.txt", dir.path() + "m/long.ldr"};
+  std::vector<std::string> limited = {"--as=40000000"};
+  limited.insert(limited.end(), args.begin(), args.end());
+  const ProgramResult r = testing::RunProgram("/usr/bin/prlimit", limited, {{"MALLOC_ARENA_MAX", "1"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelvanor-cli: out of memory\n");
+  EXPECT_EQ(dir.Read("out/report.txt"), "old report");
+  EXPECT_EQ(dir.List("out"), "report.txt");
+  // Without the limit the same run succeeds: memory was all it lacked.
+  const ProgramResult unlimited = testing::RunProgram(args[0], {args.begin() + 1, args.end()});
+  EXPECT_EQ(unlimited.status, 0) << unlimited.err;
+  EXPECT_NE(dir.Read("out/report.txt").find("Total parts: 8\r\n"), std::string::npos);
+}
+#endif
+
 TEST_F(HostileInputTest, UnusableLibraryFilesCountAsAbsent) {
   dir.Write("lib/p/3001.dat", CrLf({"0 Readable Stand-in"}));
   const std::string locked = dir.Write("lib/parts/3001.dat", CrLf({"0 Locked"}));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "build_info.h"
 #include "export_formats.h"
@@ -27,10 +28,6 @@ constexpr int kExitUsage = 2;
 int Fail(const std::string& message, int status) {
   std::fprintf(stderr, "kelvanor-cli: %s\n", message.c_str());
   return status;
-}
-
-bool WriteStdout(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
 }  // namespace
@@ -75,29 +72,41 @@ int main(int argc, char** argv) {
   }
   if (auto error = CannotRead(model)) return Fail(*error, kExitFailure);
 
-  SilentObserver silent;
-  std::unique_ptr<ProgressLine> progress;
-  if (!quiet && ::isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(stderr, model);
-  ModelScan scan(*root, ModelFolder(model), progress ? static_cast<ScanObserver&>(*progress) : silent);
-  scan.Run(model);
-  progress.reset();
+  try {
+    SilentObserver silent;
+    std::unique_ptr<ProgressLine> progress;
+    if (!quiet && ::isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(stderr, model);
+    ModelScan scan(*root, ModelFolder(model), progress ? static_cast<ScanObserver&>(*progress) : silent);
+    scan.Run(model);
+    progress.reset();
 
-  std::string report;
-  if (format == "csv") {
-    report = FormatCsv(scan.parts());
-  } else if (format == "json") {
-    report = FormatJson(model, scan.parts(), scan.total_parts());
-  } else {
-    report = ReportText(model, scan);
+    // The text report goes out as it is made; the others are small.
+    const auto write = [&](const TextSink& sink) {
+      if (format == "csv")
+        sink(FormatCsv(scan.parts()));
+      else if (format == "json")
+        sink(FormatJson(model, scan.parts(), scan.total_parts()));
+      else
+        WriteReport(MakeReportHeader(model), scan.parts(), scan.total_parts(), sink);
+    };
+    if (!output.empty()) {
+      FileWriter file(output);
+      if (!file.error()) write([&file](std::string_view piece) { file.Write(piece); });
+      if (auto error = file.Commit()) return Fail(*error, kExitFailure);
+    } else {
+      bool written = true;
+      write([&written](std::string_view piece) {
+        written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+      });
+      if (!written || std::fflush(stdout) != 0)
+        return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
+    }
+    // Done. Ending here frees the scan's memory in one go, faster than
+    // taking it apart piece by piece on the way out of main.
+    std::exit(EXIT_SUCCESS);
+  } catch (const std::bad_alloc&) {
+    // The scan and any half-written report are gone by now; a replaced
+    // file keeps its old text.
+    return Fail(kOutOfMemory, kExitFailure);
   }
-
-  if (!output.empty()) {
-    if (auto error = WriteFileAtomically(output, report)) return Fail(*error, kExitFailure);
-  } else if (!WriteStdout(report)) {
-    return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
-  }
-  // Done. Ending here frees the scan's memory in one go, faster than taking
-  // it apart piece by piece on the way out of main.
-  std::fflush(stdout);
-  std::exit(EXIT_SUCCESS);
 }

@@ -172,7 +172,9 @@ std::optional<PathLookup::Found> PathLookup::FindAny(std::string_view folder, st
   }
   std::string relative(token);
   std::replace(relative.begin(), relative.end(), '\\', '/');
-  const auto walked = Walk(base.resolved, relative);
+  // The current folder followed by an absolute path is that path.
+  const bool absolute = base.resolved.empty() && relative.front() == '/';
+  const auto walked = Walk(absolute ? "/" : base.resolved, relative);
   if (!walked) return std::nullopt;
   if (walked->entry != nullptr) return FileIn(*walked->listing, *walked->entry);
   return FileAt(walked->resolved);

@@ -81,10 +81,15 @@ TEST(PathLookup, RelativeFolderIsTheCurrentFolder) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  dir.Write("elsewhere/Part.dat", "0 x\n");
+  dir.Write(dir.path().substr(1) + "elsewhere/Part.dat", "0 decoy\n");  // the same path, under the current folder
   PathLookup lookup;
   const auto found = lookup.FindFile("", "car.ldr");
+  // The current folder followed by an absolute path is that path.
+  const auto absolute = lookup.FindFile("", dir.path() + "elsewhere/part.dat");
   ASSERT_EQ(::chdir(cwd), 0);
   EXPECT_EQ(found, "Car.ldr");
+  EXPECT_EQ(absolute, dir.path() + "elsewhere/Part.dat");
 }
 
 TEST(PathLookup, SymbolicLinkLoopIsAbsent) {

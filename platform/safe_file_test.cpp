@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <future>
+#include <iterator>
 
 #include "temp_dir.h"
 
@@ -68,6 +71,80 @@ TEST(WriteFileAtomically, WriteFailingMidwayKeepsTheOldFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(dir.Read("report.txt"), "old report");
   EXPECT_EQ(dir.List(), "report.txt");
+}
+
+// Where the path leads decides what is written: the file a link names, or a
+// FIFO or device itself, never a new file put in place of the link or node.
+TEST(WriteFileAtomically, FollowsLinksToTheFileTheyName) {
+  testing::TempDir dir;
+  dir.Write("real.txt", "old");
+  ASSERT_EQ(::mkdir((dir.path() + "sub").c_str(), 0755), 0);
+  struct Case {
+    const char* link;
+    const char* to;
+    const char* written;  // the file that must hold the new text
+  } cases[] = {
+      {"link.txt", "real.txt", "real.txt"},
+      {"chain.txt", "link.txt", "real.txt"},
+      {"sub/up.txt", "../real.txt", "real.txt"},
+      {"dangling.txt", "sub/new.txt", "sub/new.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_EQ(::symlink(c.to, (dir.path() + c.link).c_str()), 0);
+    ASSERT_EQ(WriteFileAtomically(dir.path() + c.link, std::string("via ") + c.link), std::nullopt);
+    EXPECT_EQ(dir.Read(c.written), std::string("via ") + c.link);
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir.path() + c.link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  EXPECT_EQ(dir.List(), "chain.txt dangling.txt link.txt real.txt sub");
+  EXPECT_EQ(dir.List("sub"), "new.txt up.txt");
+}
+
+TEST(WriteFileAtomically, LinkLoopAndFolderAreErrors) {
+  testing::TempDir dir;
+  ASSERT_EQ(::symlink("b", (dir.path() + "a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", (dir.path() + "b").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir.path() + "folder").c_str(), 0755), 0);
+  EXPECT_EQ(WriteFileAtomically(dir.path() + "a", "x"), dir.path() + "a: Too many levels of symbolic links");
+  EXPECT_EQ(WriteFileAtomically(dir.path() + "folder", "x"), dir.path() + "folder: Is a directory");
+  EXPECT_EQ(dir.List(), "a b folder");
+}
+
+TEST(WriteFileAtomically, WritesIntoAFifoItselfAndReportsADeviceThatFails) {
+  testing::TempDir dir;
+  const std::string fifo = dir.path() + "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] {
+    std::ifstream in(fifo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  });
+  EXPECT_EQ(WriteFileAtomically(fifo, "through the pipe"), std::nullopt);
+  EXPECT_EQ(reader.get(), "through the pipe");
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.List(), "fifo");
+
+  ASSERT_EQ(::symlink("/dev/full", (dir.path() + "full").c_str()), 0);
+  EXPECT_EQ(WriteFileAtomically("/dev/full", "x"), "/dev/full: No space left on device");
+  EXPECT_EQ(WriteFileAtomically(dir.path() + "full", "x"), dir.path() + "full: No space left on device");
+}
+
+TEST(FileWriter, WrittenInPiecesAndDiscardedWithoutCommit) {
+  testing::TempDir dir;
+  dir.Write("report.txt", "old");
+  {
+    FileWriter writer(dir.path() + "report.txt");
+    writer.Write("half");
+  }
+  EXPECT_EQ(dir.Read("report.txt"), "old");
+  EXPECT_EQ(dir.List(), "report.txt");
+  FileWriter writer(dir.path() + "report.txt");
+  for (const char* piece : {"one ", "two ", "three"}) writer.Write(piece);
+  EXPECT_EQ(writer.Commit(), std::nullopt);
+  EXPECT_EQ(dir.Read("report.txt"), "one two three");
 }
 
 }  // namespace

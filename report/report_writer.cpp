@@ -38,8 +38,11 @@ ColumnWidths WidthsOf(const std::vector<PartRecord>& parts, const TextLengths& l
   return {Width(description, 9), Width(part_number, 6), Width(count, 7)};
 }
 
+// Report text, handed to a sink whenever a good piece has gathered (or
+// kept whole when there is none).
 class ReportText {
  public:
+  explicit ReportText(const TextSink* sink = nullptr) : sink_(sink) {}
   void Line(std::string_view s = {}) { out_.append(s).append("\r\n"); }
   // A field followed by fill up to width characters; length is its own
   // length in characters when known.
@@ -53,10 +56,18 @@ class ReportText {
     out_.append(s).append("\r\n");
     return *this;
   }
-  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
+  void Reserve(std::size_t bytes) { out_.reserve(sink_ != nullptr ? std::min(bytes, kPiece + kPiece / 4) : bytes); }
+  /// Hands what has gathered to the sink once it is a good piece.
+  void Flush(bool always = false) {
+    if (sink_ == nullptr || out_.empty() || (!always && out_.size() < kPiece)) return;
+    (*sink_)(out_);
+    out_.clear();
+  }
   std::string Take() { return std::move(out_); }
 
  private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const TextSink* sink_;
   std::string out_;
 };
 
@@ -102,8 +113,8 @@ const char* HeadingOf(Column column) {
 
 // A section: its title, column headings, rule and rows. The last column is
 // not filled up to its width.
-std::string SectionText(const std::vector<PartRecord>& parts, Section section, const ColumnWidths& w,
-                        const TextLengths& length, const std::string& rule) {
+void WriteSection(const std::vector<PartRecord>& parts, Section section, const ColumnWidths& w,
+                  const TextLengths& length, const std::string& rule, ReportText& out) {
   const Layout layout = LayoutOf(section);
   const auto width = [&](Column column) {
     switch (column) {
@@ -119,7 +130,6 @@ std::string SectionText(const std::vector<PartRecord>& parts, Section section, c
     return w.count;
   };
   const SectionRows sorted(parts, section);
-  ReportText out;
   // Rows as wide as the rule, more for text that is not ASCII.
   out.Reserve((parts.size() + 3) * (rule.size() + 16));
   out.Line(layout.title);
@@ -134,6 +144,7 @@ std::string SectionText(const std::vector<PartRecord>& parts, Section section, c
       const std::string_view text = column == Column::kCount ? std::string_view(count) : row.field(k);
       if (k == 3) {
         out.Last(text);
+        out.Flush();
         break;
       }
       std::size_t characters = text.size();  // the BFC and count texts are ASCII
@@ -142,25 +153,38 @@ std::string SectionText(const std::vector<PartRecord>& parts, Section section, c
       out.Field(text, width(column), '.', characters);
     }
   }
+}
+
+std::string SectionText(const std::vector<PartRecord>& parts, Section section, const ColumnWidths& w,
+                        const TextLengths& length, const std::string& rule) {
+  ReportText out;
+  WriteSection(parts, section, w, length, rule, out);
   return out.Take();
 }
 
 }  // namespace
 
-std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
+void WriteReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts,
+                 const TextSink& sink) {
   const TextLengths length(parts);
   const ColumnWidths w = WidthsOf(parts, length);
   const std::string rule(kBfcWidth + w.description + w.part_number + w.count, '-');
   // The sections are independent: for a long list two of them are sorted
-  // and written on threads of their own while the first is done here.
-  const auto policy = parts.size() >= 1000 ? std::launch::async | std::launch::deferred : std::launch::deferred;
-  const auto later = [&](Section section) {
-    return std::async(policy, [&, section] { return SectionText(parts, section, w, length, rule); });
-  };
-  auto by_number = later(Section::kByPartNumber);
-  auto by_count = later(Section::kByCount);
+  // and written on threads of their own while the first is done here. A
+  // report too large to hold three times over is written one section after
+  // the other, piece by piece.
+  constexpr std::size_t kHeldAtMost = std::size_t{32} << 20;
+  const bool side_by_side = parts.size() >= 1000 && parts.size() * (rule.size() + 16) < kHeldAtMost;
+  const Section rest[] = {Section::kByPartNumber, Section::kByCount};
+  std::future<std::string> later[2];
+  if (side_by_side) {
+    for (int k = 0; k < 2; ++k) {
+      later[k] = std::async(std::launch::async | std::launch::deferred,
+                            [&, k] { return SectionText(parts, rest[k], w, length, rule); });
+    }
+  }
 
-  ReportText out;
+  ReportText out(&sink);
   out.Line("Parts list for LDraw file " + header.model_path);
   out.Line("Generated at " + header.generated_at);
   out.Line(header.program);
@@ -169,14 +193,23 @@ std::string FormatReport(const ReportHeader& header, const std::vector<PartRecor
   out.Line(std::string(39, '-'));
   out.Line("Total parts: " + std::to_string(total_parts));
   out.Line();
-  std::string text = out.Take();
-  const std::string sections[] = {SectionText(parts, Section::kByName, w, length, rule), by_number.get(),
-                                  by_count.get()};
-  text.reserve(text.size() + sections[0].size() + sections[1].size() + sections[2].size() + 8);
-  for (const std::string& section : sections) {
-    if (&section != &sections[0]) text += "\r\n\r\n";
-    text += section;
+  WriteSection(parts, Section::kByName, w, length, rule, out);
+  for (int k = 0; k < 2; ++k) {
+    out.Line();
+    out.Line();
+    if (side_by_side) {
+      out.Flush(true);
+      sink(later[k].get());
+    } else {
+      WriteSection(parts, rest[k], w, length, rule, out);
+    }
   }
+  out.Flush(true);
+}
+
+std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts) {
+  std::string text;
+  WriteReport(header, parts, total_parts, [&text](std::string_view piece) { text.append(piece); });
   return text;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "part_table.h"
@@ -25,8 +27,16 @@ struct ColumnWidths {
 };
 ColumnWidths ComputeWidths(const std::vector<PartRecord>& parts);
 
-/// The whole report text: header, total, and the parts sorted by name, by
-/// part number and by count, every line ended by CR LF.
+/// Receives a text piece by piece, in order.
+using TextSink = std::function<void(std::string_view)>;
+
+/// The report: header, total, and the parts sorted by name, by part number
+/// and by count, every line ended by CR LF. It goes to sink as it is made,
+/// so that a long report is never held whole.
+void WriteReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts,
+                 const TextSink& sink);
+
+/// The whole report text, as WriteReport makes it.
 std::string FormatReport(const ReportHeader& header, const std::vector<PartRecord>& parts, std::int64_t total_parts);
 
 }  // namespace kelvanor

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kelvanor {
 namespace {
 
@@ -118,6 +120,30 @@ TEST(ReportWriter, SeparatorInsideAFieldKeepsTheColumns) {
   const std::string body = Body(FormatReport(kHeader, parts, 1));
   EXPECT_NE(body.find("Sign ÿ Dot...Yes.......sign.....1\n"), std::string::npos) << body;
   EXPECT_NE(body.find("sign.....Sign ÿ Dot...Yes.......1\n"), std::string::npos) << body;
+}
+
+// A long report reaches its sink in pieces of about a megabyte, never whole,
+// and the pieces make the same report.
+TEST(ReportWriter, LongReportIsWrittenInPieces) {
+  std::vector<PartRecord> parts;
+  for (int k = 0; k < 40; ++k)
+    parts.push_back({std::string(100000 + k, static_cast<char>('a' + k % 26)), k % 2 == 0,
+                     std::to_string(1000 + k) + ".dat", 40 - k});
+  std::vector<std::size_t> sizes;
+  std::string joined;
+  WriteReport(kHeader, parts, 820, [&](std::string_view piece) {
+    sizes.push_back(piece.size());
+    joined.append(piece);
+  });
+  EXPECT_GT(sizes.size(), 5u);
+  EXPECT_LT(*std::max_element(sizes.begin(), sizes.end()), std::size_t{2} << 20);
+  const std::string body = Body(joined);
+  EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 2 + 3 * (3 + 40) + 4);
+  const auto by_number = body.find("SORT BY PART #\n");
+  const auto by_count = body.find("SORT BY # OF PARTS\n");
+  ASSERT_LT(by_number, by_count);
+  EXPECT_LT(body.find("\n1000....", by_number), body.find("\n1039....", by_number));
+  EXPECT_LT(body.find("\n1.......", by_count), body.find("\n40......", by_count));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "library_resolver.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "line_reader.h"
@@ -62,7 +63,8 @@ const LibraryResolver::Resolution& LibraryResolver::Get(std::uint32_t id) {
   Flush();
   // Only this thread adds entries, so it may look at one without the lock.
   Entry& entry = entries_[id];
-  if (entry.done.load(std::memory_order_acquire)) return entry.result;
+  if (entry.done.load(std::memory_order_acquire) && !out_of_memory_.load(std::memory_order_relaxed))
+    return entry.result;
   std::unique_lock lock(mutex_);
   while (!entry.done.load(std::memory_order_acquire)) {
     // Rather than wait, resolve the next name nobody has started.
@@ -74,6 +76,7 @@ const LibraryResolver::Resolution& LibraryResolver::Get(std::uint32_t id) {
     resolved_.wait(lock, [&] { return entry.done.load(std::memory_order_acquire); });
     waited_for_ = kNobody;
   }
+  if (out_of_memory_.load(std::memory_order_relaxed)) throw std::bad_alloc();
   return entry.result;
 }
 
@@ -95,7 +98,12 @@ void LibraryResolver::ResolveNext(std::unique_lock<std::mutex>& lock) {
   for (std::size_t k = 0; k < count; ++k) claimed[k] = &entries_[first + k];
   lock.unlock();
   for (std::size_t k = 0; k < count; ++k) {
-    claimed[k]->result = Resolve(claimed[k]->name);
+    try {
+      claimed[k]->result = Resolve(claimed[k]->name);
+    } catch (const std::bad_alloc&) {
+      // Not on the caller's thread: Get passes it on there.
+      out_of_memory_.store(true, std::memory_order_relaxed);
+    }
     claimed[k]->done.store(true, std::memory_order_release);
   }
   lock.lock();
@@ -128,10 +136,16 @@ const PartHeader* LibraryResolver::HeaderOf(const PathLookup::Found& file, std::
   }
   unsigned char state = FileHeader::kUnread;
   if (slot->state.compare_exchange_strong(state, FileHeader::kReading, std::memory_order_acquire)) {
+    // Those waiting for it are let go even when memory runs out.
+    struct Done {
+      FileHeader* slot;
+      ~Done() {
+        slot->state.store(FileHeader::kRead, std::memory_order_release);
+        slot->state.notify_all();
+      }
+    } done{slot};
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
     slot->header = ReadPartHeader(reader, name);
-    slot->state.store(FileHeader::kRead, std::memory_order_release);
-    slot->state.notify_all();
   } else {
     while ((state = slot->state.load(std::memory_order_acquire)) != FileHeader::kRead) slot->state.wait(state);
   }

@@ -51,7 +51,8 @@ class LibraryResolver {
   /// The name's text must stay where it is while the resolver lives.
   void Request(std::uint32_t id, std::string_view name);
 
-  /// What name number id (requested before) leads to.
+  /// What name number id (requested before) leads to. Throws
+  /// std::bad_alloc when memory ran out while names were resolved.
   const Resolution& Get(std::uint32_t id);
 
  private:
@@ -97,6 +98,7 @@ class LibraryResolver {
   std::size_t next_ = 0;       // the first entry nobody has started
   std::size_t waited_for_;     // the entry Get waits for, if any
   bool stopping_ = false;
+  std::atomic<bool> out_of_memory_{false};  // a resolving thread ran out
 
   PathLookup lookup_;  // safe to share
   std::array<std::atomic<HeaderBlock*>, kBlockCount> header_blocks_{};

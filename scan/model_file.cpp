@@ -92,6 +92,7 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
           where = file.multi_part ? Where::kOutside : Where::kModel;
           break;
         case MetaLine::kData:
+          if (!file.multi_part) break;  // in a plain file, just a comment
           where = Where::kData;
           continue;
         case MetaLine::kNone:

@@ -60,6 +60,10 @@ TEST(ModelFile, SplitsMultiPartFilesIntoEmbeddedFiles) {
       {"FILE in any case, names trimmed", CrLf({"0 file  My Car.ldr  ", "0 Car"}), true, {"My Car.ldr: Car []"}},
       {"FILES is a comment", CrLf({"0 FILES x", Ref("a.dat")}), false, {": FILES x [a.dat]"}},
       {"NOFILE in a plain file is a comment", CrLf({"0 NOFILE", Ref("a.dat")}), false, {": NOFILE [a.dat]"}},
+      {"DATA in a plain file is a comment",
+       CrLf({"0 !DATA logo.png", Ref("a.dat"), "0 !DATA x", Ref("b.dat")}),
+       false,
+       {": !DATA logo.png [a.dat b.dat]"}},
   };
   testing::TempDir dir;
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
+#include <exception>
 #include <thread>
 
 namespace kelvanor {
@@ -97,14 +98,20 @@ bool FrmMain::RunScan(const std::function<bool()>& scan) {
   refresh.setInterval(refresh_interval_);
   connect(&refresh, &QTimer::timeout, this, &FrmMain::ShowPending);
   bool result = false;
+  std::exception_ptr failure;  // what the scan threw, thrown again here
   std::thread worker([&] {
-    result = scan();
+    try {
+      result = scan();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   refresh.start();
   loop.exec();
   worker.join();
   ShowPending();  // the labels end on what the scan reported last
+  if (failure) std::rethrow_exception(failure);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QTimer>
 #include <atomic>
+#include <new>
 #include <thread>
 
 namespace kelvanor {
@@ -76,6 +77,14 @@ TEST(ProgressWindow, ShowsWhatTheScanReportsAndEndsOnItsLastCount) {
   }));
   EXPECT_EQ(w.lblModelName->text(), "Model Name: ");
   EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 1234567");
+
+  // What the scan throws on its thread reaches the caller, not std::terminate.
+  EXPECT_THROW(w.RunScan([&]() -> bool {
+    w.ShowPartCount(5);
+    throw std::bad_alloc();
+  }),
+               std::bad_alloc);
+  EXPECT_EQ(w.lblNumParts->text(), "Number Parts so Far: 5");
 }
 
 TEST(ProgressWindow, DrawsTheCountWhileTheScanRuns) {
