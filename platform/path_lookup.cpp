@@ -35,16 +35,25 @@ std::string CandidatePath(std::string_view folder, std::string_view token) {
 }
 
 const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
-  auto [it, inserted] = listings_.try_emplace(dir);
-  if (!inserted) return it->second;
-  Listing& listing = it->second;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  const auto [it, inserted] = listing_of_path_.try_emplace(dir, nullptr);
+  if (!inserted) return *it->second;
+  // However many spellings lead to a folder, it is listed once.
+  const char* const path = dir.empty() ? "." : dir.c_str();
+  struct stat st {};
+  const bool known = ::stat(path, &st) == 0;
+  if (known) {
+    if (const auto same = listing_of_folder_.find({st.st_dev, st.st_ino}); same != listing_of_folder_.end())
+      return *(it->second = same->second);
+  }
+  Listing& listing = *(it->second = listings_.emplace_back(std::make_unique<Listing>()).get());
+  DIR* d = ::opendir(path);
   if (d == nullptr) {
     // A folder that is not there holds nothing; one we may not list may
     // still hold files we can open by name.
     listing.state = errno == ENOENT || errno == ENOTDIR ? Listing::State::kMissing : Listing::State::kUnlistable;
     return listing;
   }
+  if (known) listing_of_folder_.emplace(std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino}, &listing);
   listing.state = Listing::State::kListed;
   while (const dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
@@ -199,15 +208,29 @@ std::optional<PathLookup::Found> PathLookup::FileAt(const std::string& path) {
 std::optional<PathLookup::Walked> PathLookup::Walk(std::string resolved, std::string_view relative) {
   Walked walked;
   Kind last = Kind::kFolder;
+  // Where each folder this walk entered starts in resolved, while it is the
+  // last: a real folder (not a link) followed by ".." is left again, so a
+  // path like "s/../s/../" stays as short as the folders it visits.
+  std::vector<std::size_t> entered;
   std::size_t pos = 0;
   while (pos < relative.size()) {
     std::size_t next = relative.find('/', pos);
     if (next == std::string_view::npos) next = relative.size();
-    const std::string component(relative.substr(pos, next - pos));
+    const std::string_view component = relative.substr(pos, next - pos);
     pos = next + 1;
     if (component.empty()) continue;
+    if (component == "." && last == Kind::kFolder) continue;
+    if (component == ".." && !entered.empty()) {
+      resolved.resize(entered.back());
+      entered.pop_back();
+      last = Kind::kFolder;
+      walked.entry = nullptr;
+      continue;
+    }
+    const std::size_t start = resolved.size();
     last = Kind::kUnknown;
     walked.entry = nullptr;
+    bool real_folder = false;
     if (component == "." || component == "..") {
       resolved += component;
       last = Kind::kFolder;
@@ -221,10 +244,15 @@ std::optional<PathLookup::Walked> PathLookup::Walk(std::string resolved, std::st
         last = found->kind;
         walked.listing = &listing;
         walked.entry = found;
+        real_folder = found->kind == Kind::kFolder;
       } else {
         return std::nullopt;
       }
     }
+    if (real_folder)
+      entered.push_back(start);
+    else
+      entered.clear();  // what came before is not undone by text alone
     if (next < relative.size()) {
       resolved += '/';
       walked.entry = nullptr;

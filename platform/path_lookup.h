@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,7 +91,9 @@ class PathLookup {
   /// A file in a folder that could not be listed, when it is a file.
   std::optional<Found> FileAt(const std::string& path);
 
-  std::unordered_map<std::string, Listing> listings_;
+  std::deque<std::unique_ptr<Listing>> listings_;
+  std::unordered_map<std::string, Listing*> listing_of_path_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Listing*> listing_of_folder_;  // by device and inode
   std::unordered_map<std::string, Folder> folders_;
   /// Folders found lately, for lookups without the lock: the first
   /// recent_count_ are complete and stay as they are.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "line_reader.h"
 #include "temp_dir.h"
 
@@ -36,7 +38,7 @@ TEST(PathLookup, FindsExactThenCaseInsensitiveSpellings) {
       {root + "parts2/", "folder.dat", std::nullopt},  // a folder is absent
       {root, "PARTS", std::nullopt},
       {root + "nowhere/", "ls00.dat", std::nullopt},
-      {root + "parts/", "..\\parts\\LS00.dat", root + "PARTS/../PARTS/LS00.dat"},
+      {root + "parts/", "..\\parts\\LS00.dat", root + "PARTS/LS00.dat"},  // its folder was listed as PARTS/
   };
   PathLookup lookup;
   for (const auto& c : cases) {
@@ -100,6 +102,40 @@ TEST(PathLookup, SymbolicLinkLoopIsAbsent) {
   PathLookup lookup;
   EXPECT_EQ(lookup.FindFile(dir.path(), "loop.dat"), std::nullopt);
   EXPECT_EQ(lookup.FindFile(dir.path(), "a\\x.dat"), std::nullopt);
+}
+
+// ".." leaves a real folder again, and follows a link as the system does.
+TEST(PathLookup, DotDotAfterFoldersAndLinks) {
+  testing::TempDir dir;
+  dir.Write("parts/3001.dat", "0 Brick\n");
+  dir.MakeDir("parts/s");
+  dir.Write("other/x.dat", "0 Elsewhere\n");
+  dir.MakeDir("other/deep");
+  ASSERT_EQ(::symlink("../../other/deep", (dir.path() + "parts/s/out").c_str()), 0);
+  std::string long_way;
+  for (int k = 0; k < 800; ++k) long_way += k % 2 == 0 ? "s/../" : "S\\.\\..\\";
+  struct Case {
+    std::string token;
+    const char* file;  // nullptr: not found
+  } cases[] = {
+      {"s/../3001.dat", "parts/3001.dat"},
+      {long_way + "3001.DAT", "parts/3001.dat"},
+      {"s/out/../x.dat", "other/x.dat"},
+      {"s/out/../../parts/s/../3001.dat", "parts/3001.dat"},
+      {"s/out/../3001.dat", nullptr},
+      {"3001.dat/../3001.dat", nullptr},
+      {"s/..", nullptr},
+  };
+  PathLookup lookup;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token.substr(0, 40));
+    const auto found = lookup.FindFile(dir.path() + "parts/", c.token);
+    ASSERT_EQ(found.has_value(), c.file != nullptr) << found.value_or("");
+    if (c.file) {
+      EXPECT_TRUE(std::filesystem::equivalent(*found, dir.path() + c.file)) << *found;
+      EXPECT_LT(found->size(), dir.path().size() + 40);
+    }
+  }
 }
 
 }  // namespace
