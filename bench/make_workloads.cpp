@@ -5,6 +5,9 @@
 //   w3/100k/, w3/10m/  the shape of W1 (a library of one part for every 100
 //                 references, and a model) at 100,000 and 10,000,000
 //                 references; W1 itself is the shape at 1,000,000
+//   w4/model.ldr  1,000,000 short lines "1 K", each K a name of its own that
+//                 no library holds: memory per distinct name
+// A workload whose files are there already is kept.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +114,17 @@ void WriteDeepModel(const fs::path& folder) {
   }
 }
 
+void WriteDistinctNames(const fs::path& file, std::uint32_t names) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  // An odd multiplier is a permutation of 24-bit numbers: every name differs.
+  for (std::uint32_t i = 0; i < names; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "1 %06x\n", (i * 7919u) & 0xFFFFFF);
+    out << line;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,13 +133,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  WriteParts(root / "lib" / "parts", kParts);
-  WriteFlatModel(root / "w1" / "model.ldr", 1000000, kParts);
-  WriteDeepModel(root / "w2");
-  for (const auto& [size, references] : {std::pair{"100k", 100000L}, {"10m", 10000000L}}) {
-    const int parts = static_cast<int>(references / kReferencesPerPart);
-    WriteParts(root / "w3" / size / "lib" / "parts", parts);
-    WriteFlatModel(root / "w3" / size / "model.ldr", references, parts);
+  if (!fs::exists(root / "w3" / "10m" / "model.ldr")) {
+    WriteParts(root / "lib" / "parts", kParts);
+    WriteFlatModel(root / "w1" / "model.ldr", 1000000, kParts);
+    WriteDeepModel(root / "w2");
+    for (const auto& [size, references] : {std::pair{"100k", 100000L}, {"10m", 10000000L}}) {
+      const int parts = static_cast<int>(references / kReferencesPerPart);
+      WriteParts(root / "w3" / size / "lib" / "parts", parts);
+      WriteFlatModel(root / "w3" / size / "model.ldr", references, parts);
+    }
   }
+  if (!fs::exists(root / "w4" / "model.ldr")) WriteDistinctNames(root / "w4" / "model.ldr", 1000000);
   return 0;
 }

@@ -11,7 +11,7 @@ desktop=${2:-}
 build=build
 runs=11
 cmake --build "$build" --target kelvanor-cli make_workloads plain_read >/dev/null
-[ -f "$work/w3/10m/model.ldr" ] || "$build/bench/make_workloads" "$work"
+[ -f "$work/w4/model.ldr" ] || "$build/bench/make_workloads" "$work"
 find "$work/lib/parts" -type f > "$work/parts.txt"
 export SOURCE_DATE_EPOCH=1733933109
 
@@ -53,10 +53,12 @@ w1=$(printf '%s\n' "${w1_times[@]}" | median)
 w1_fastest=$(printf '%s\n' "${w1_times[@]}" | sort -n | head -n 1)
 plain=$(printf '%s\n' "${plain_times[@]}" | median)
 read -r w2 w2_mem _ < <(measure "${cli[@]}" "$work/lib" "$work/w2/level00.ldr")
+read -r w4 w4_mem _ < <(measure "${cli[@]}" "$work/lib" "$work/w4/model.ldr")
 echo "| workload | kelvanor-cli (median of $runs) | plain read | ratio | peak memory |"
 echo "|---|---|---|---|---|"
 echo "| W1 flat, 1,000,000 references, 10,000 parts | ${w1} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1/$plain}") | $((w1_mem / 1024)) MiB |"
 echo "| W2 deep, 3,276,750 references | ${w2} s | | | $((w2_mem / 1024)) MiB |"
+echo "| W4 1,000,000 distinct names, none found | ${w4} s | | | $((w4_mem / 1024)) MiB, $((w4_mem * 1024 / 1000000)) bytes per name |"
 if [ "$desktop" = "--desktop" ]; then
   cmake --build "$build" --target kelvanor >/dev/null
   bench/desktop_timing.sh "$build/ui/kelvanor" "$build/cli/kelvanor-cli" "$work"

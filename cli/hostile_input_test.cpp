@@ -96,6 +96,25 @@ TEST_F(HostileInputTest, OutOfMemoryIsAnErrorAndKeepsTheOldReport) {
 }
 #endif
 
+#ifndef __SANITIZE_ADDRESS__
+// A name costs a few dozen bytes however many there are: 400,000 distinct
+// names took 80 MB when each cost 200 bytes.
+TEST_F(HostileInputTest, ManyDistinctNamesTakeLittleMemory) {
+  std::string model;
+  char line[16];
+  for (std::uint32_t i = 0; i < 400000; ++i) {
+    std::snprintf(line, sizeof line, "1 %06x\n", (i * 7919u) & 0xFFFFFF);
+    model += line;
+  }
+  model += Ref("3001.dat") + "\n";
+  dir.Write("m/names.ldr", model);
+  const ProgramResult r = Cli({"-f", "csv", dir.path() + "m/names.ldr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "part,description,bfc,count\r\n3001,Brick  2 x  4,Yes,1\r\n");
+  EXPECT_LT(r.max_rss_kib, 40 * 1024);
+}
+#endif
+
 TEST_F(HostileInputTest, UnusableLibraryFilesCountAsAbsent) {
   dir.Write("lib/p/3001.dat", CrLf({"0 Readable Stand-in"}));
   const std::string locked = dir.Write("lib/parts/3001.dat", CrLf({"0 Locked"}));

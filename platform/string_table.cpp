@@ -53,61 +53,92 @@ StringTable::Key::Key(std::string_view text) {
 
 // Inlined into its callers: it runs once or more for every reference line.
 [[gnu::always_inline]] inline std::size_t StringTable::SlotFor(const Key& key) const {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = ids_.size() - 1;
+  const std::uint8_t tag = TagOf(key.hash_);
   for (std::size_t i = key.hash_ & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.id == kEmpty) return i;
-    if (slot.hash == key.hash_ && std::memcmp(slot.bytes, key.bytes_, sizeof slot.bytes) == 0 &&
-        (key.IsShort() || Text(slot.id) == key.long_text_))
-      return i;
+    const std::uint32_t id = ids_[i];
+    if (id == kEmpty) return i;
+    if (tags_[i] == tag && (key.IsShort() ? SameShort(TextAt(id), key) : Text(id) == key.long_text_)) return i;
   }
 }
 
+// A short key's size byte and text are laid out as its kept copy is: they
+// are compared a word at a time. Blocks end in slack, so a word may be read
+// past the copy's end.
+bool StringTable::SameShort(const char* kept, const Key& key) {
+  const std::size_t n = key.Size() + 1;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (Key::Word(kept + i) != Key::Word(key.bytes_ + i)) return false;
+  if (i == n) return true;
+  const std::uint64_t mask = (std::uint64_t{1} << (8 * (n - i))) - 1;
+  return ((Key::Word(kept + i) ^ Key::Word(key.bytes_ + i)) & mask) == 0;
+}
+
 std::uint32_t StringTable::Intern(const Key& key) {
-  Slot& slot = slots_[SlotFor(key)];
-  if (slot.id != kEmpty) return slot.id;
-  const auto id = static_cast<std::uint32_t>(size());
-  const std::string_view text = key.Text();
-  texts_.push_back(Keep(text));
-  std::memcpy(slot.bytes, key.bytes_, sizeof slot.bytes);
-  slot.hash = key.hash_;
-  slot.id = id;
+  const std::size_t slot = SlotFor(key);
+  if (ids_[slot] != kEmpty) return ids_[slot];
+  const auto id = static_cast<std::uint32_t>(size_);
+  const std::size_t block = std::bit_width(id / kFirstBlock);
+  const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);
+  if (!places_[block]) places_[block] = std::make_unique<const char*[]>(block == 0 ? kFirstBlock : first);
+  places_[block][id - first] = Keep(key.Text());
+  ++size_;
+  ids_[slot] = id;
+  tags_[slot] = TagOf(key.hash_);
   // At most three quarters full keeps probe runs short.
-  if (4 * size() > 3 * slots_.size()) Grow();
+  if (4 * size_ > 3 * ids_.size()) Grow();
   if (listener_) listener_(id, Text(id));
   return id;
 }
 
 std::optional<std::uint32_t> StringTable::Find(std::string_view text) const {
-  const Slot& slot = slots_[SlotFor(Key(text))];
-  if (slot.id == kEmpty) return std::nullopt;
-  return slot.id;
+  const std::uint32_t id = ids_[SlotFor(Key(text))];
+  if (id == kEmpty) return std::nullopt;
+  return id;
 }
 
-std::string_view StringTable::Keep(std::string_view text) {
+const char* StringTable::Keep(std::string_view text) {
   constexpr std::size_t kBlockSize = 64 * 1024;
-  if (text.empty()) return {};
-  if (text.size() > block_free_) {
-    block_free_ = std::max(kBlockSize, text.size());
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_free_));
-    block_end_ = blocks_.back().get() + block_free_;
+  constexpr std::size_t kSlack = 8;
+  const bool long_size = text.size() >= kLongSize;
+  const std::size_t bytes = 1 + (long_size ? sizeof(std::uint32_t) : 0) + text.size();
+  if (bytes > block_free_) {
+    block_free_ = std::max(kBlockSize, bytes);
+    // Zeroed slack past the end, for SameShort's words.
+    text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_free_ + kSlack));
+    block_end_ = text_blocks_.back().get() + block_free_;
+    std::memset(block_end_, 0, kSlack);
   }
   char* at = block_end_ - block_free_;
-  std::memcpy(at, text.data(), text.size());
-  block_free_ -= text.size();
-  return {at, text.size()};
+  char* text_at = at + 1;
+  if (long_size) {
+    *at = static_cast<char>(kLongSize);
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(text_at, &size, sizeof size);
+    text_at += sizeof size;
+  } else {
+    *at = static_cast<char>(text.size());
+  }
+  std::memcpy(text_at, text.data(), text.size());
+  block_free_ -= bytes;
+  return at;
 }
 
 void StringTable::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.id == kEmpty) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].id != kEmpty) i = (i + 1) & mask;
-    slots_[i] = slot;
+  // The slots keep a byte of each hash: the rest is worked out again.
+  std::vector<std::uint32_t> ids(ids_.size() * 2, kEmpty);
+  std::vector<std::uint8_t> tags(tags_.size() * 2);
+  const std::size_t mask = ids.size() - 1;
+  for (std::uint32_t id = 0; id < size_; ++id) {
+    const std::uint32_t hash = Key(Text(id)).hash_;
+    std::size_t i = hash & mask;
+    while (ids[i] != kEmpty) i = (i + 1) & mask;
+    ids[i] = id;
+    tags[i] = TagOf(hash);
   }
+  ids_.swap(ids);
+  tags_.swap(tags);
 }
 
 }  // namespace kelvanor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,10 +15,11 @@
 namespace kelvanor {
 
 /// Distinct strings, each kept once and named by number in the order added.
-/// A flat hash table whose slots hold short strings themselves: a lookup
-/// costs one cache line, which can be fetched ahead of the lookup. Reference
-/// names, the names in folder listings and the part table's names are looked
-/// up through it up to millions of times a scan.
+/// A flat hash table of 5-byte slots (a number and a byte of the hash) over
+/// texts kept in blocks: small enough for a model of millions of distinct
+/// names, and a slot can be fetched ahead of its lookup. Reference names, the names in
+/// folder listings and the part table's names are looked up through it up
+/// to millions of times a scan.
 class StringTable {
  public:
   /// A string made ready for lookup. A short one holds its own text; a long
@@ -79,35 +82,61 @@ class StringTable {
   /// The string's number, when it was added.
   std::optional<std::uint32_t> Find(std::string_view text) const;
   /// Starts fetching the slot where key will be looked up.
-  void Prefetch(const Key& key) const { __builtin_prefetch(&slots_[key.hash_ & (slots_.size() - 1)]); }
+  void Prefetch(const Key& key) const {
+    const std::size_t slot = key.hash_ & (ids_.size() - 1);
+    __builtin_prefetch(&ids_[slot]);
+    __builtin_prefetch(&tags_[slot]);
+  }
 
   /// The string's text. It stays where it is for the table's life, so the
-  /// view stays valid while more strings are added.
-  std::string_view Text(std::uint32_t id) const { return texts_[id]; }
-  std::size_t size() const { return texts_.size(); }
+  /// view stays valid while more strings are added. Another thread may ask
+  /// for a string handed to it (through a lock) while strings are added.
+  std::string_view Text(std::uint32_t id) const {
+    const char* at = TextAt(id);
+    const auto size = static_cast<unsigned char>(*at);
+    if (size != kLongSize) return {at + 1, size};
+    std::uint32_t long_size;
+    std::memcpy(&long_size, at + 1, sizeof long_size);
+    return {at + 1 + sizeof long_size, long_size};
+  }
+  std::size_t size() const { return size_; }
   /// Hands every new string to listener as it is added.
   void SetListener(std::function<void(std::uint32_t, std::string_view)> listener) { listener_ = std::move(listener); }
 
  private:
   static constexpr char kLong = '\xFF';  // in a key's size byte: longer than 23 bytes
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-  struct alignas(32) Slot {
-    char bytes[24] = {};  // the key's bytes
-    std::uint32_t hash = 0;
-    std::uint32_t id = kEmpty;
-  };
+  static constexpr unsigned char kLongSize = 0xFF;
   /// The slot holding key, or the empty slot where it belongs.
   std::size_t SlotFor(const Key& key) const;
+  /// Whether a kept text is a short key's.
+  static bool SameShort(const char* kept, const Key& key);
   void Grow();
 
-  /// A copy of text in blocks_.
-  std::string_view Keep(std::string_view text);
+  /// Where string id's text is kept: its size in a byte (or kLongSize and
+  /// 4 bytes), then its bytes.
+  /// The places are in blocks that never move, of 1024, 1024, 2048, 4096,
+  /// ... entries, so that a thread may read them while more are added.
+  static constexpr std::size_t kFirstBlock = 1024;
+  const char* TextAt(std::uint32_t id) const {
+    const std::size_t block = std::bit_width(id / kFirstBlock);
+    const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);
+    return places_[block][id - first];
+  }
+  /// A copy of text, after its size, in text_blocks_.
+  const char* Keep(std::string_view text);
 
-  std::vector<std::string_view> texts_;  // by number, into blocks_
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* block_end_ = nullptr;   // the end of the last block
+  std::size_t size_ = 0;
+  std::array<std::unique_ptr<const char*[]>, 24> places_;  // room for 2^32 strings
+  std::vector<std::unique_ptr<char[]>> text_blocks_;
+  char* block_end_ = nullptr;   // the end of the last text block
   std::size_t block_free_ = 0;  // bytes free before it
-  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  // The slots: a string's number, or kEmpty, and the top byte of its hash,
+  // which rules out most other strings without looking at their texts.
+  static constexpr std::size_t kFirstSlots = 64;
+  std::vector<std::uint32_t> ids_ = std::vector<std::uint32_t>(kFirstSlots, kEmpty);
+  std::vector<std::uint8_t> tags_ = std::vector<std::uint8_t>(kFirstSlots);
+  static std::uint8_t TagOf(std::uint32_t hash) { return static_cast<std::uint8_t>(hash >> 24); }
   std::function<void(std::uint32_t, std::string_view)> listener_;
 };
 

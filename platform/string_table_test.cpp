@@ -9,9 +9,9 @@ namespace kelvanor {
 namespace {
 
 TEST(StringTable, NumbersEachDistinctStringOnceInOrderAdded) {
-  // Short strings are held in the table's slots, long ones (24 bytes and
-  // more) compared with the text kept aside: both kinds, and strings that
-  // differ only past the 23rd byte or only in letter case.
+  // Short strings (up to 23 bytes) are compared a word at a time, long ones
+  // as texts: both kinds, and strings that differ only past the 23rd byte or
+  // only in letter case.
   const std::string long_a = "parts/s/a-very-long-name-of-a-subpart.dat";
   const std::string long_b = "parts/s/a-very-long-name-of-a-subpart.DAT";
   const std::vector<std::string> strings = {"3001.dat",
@@ -56,6 +56,24 @@ TEST(StringTable, KeysReadInWholeWordsAreTheSameKeys) {
     text += static_cast<char>('a' + n % 26);
   }
   EXPECT_EQ(table.size(), 31u);
+}
+
+TEST(StringTable, StringsDifferingInTheirLastByteAreDistinct) {
+  // Every length a word compare ends in a different place, and a text as
+  // long as 255 bytes, whose size no longer fits the byte it is kept after.
+  StringTable table;
+  std::vector<std::string> strings;
+  for (std::size_t n : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 254, 255, 256}) {
+    strings.push_back(std::string(n, 'a'));
+    strings.push_back(std::string(n - 1, 'a') + 'b');
+  }
+  for (const std::string& s : strings) table.Intern(s);
+  ASSERT_EQ(table.size(), strings.size());
+  for (std::uint32_t k = 0; k < strings.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(table.Find(strings[k]), k);
+    EXPECT_EQ(table.Text(k), strings[k]);
+  }
 }
 
 TEST(StringTable, KeepsEveryStringInPlaceAsItGrowsAndTellsTheListenerOfNewOnes) {

@@ -24,8 +24,8 @@ std::size_t LibraryResolver::DefaultThreads() {
   return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
 }
 
-LibraryResolver::LibraryResolver(std::vector<Place> places, std::size_t threads)
-    : places_(std::move(places)), thread_count_(threads), waited_for_(kNobody) {}
+LibraryResolver::LibraryResolver(const StringTable& names, std::vector<Place> places, std::size_t threads)
+    : names_(names), places_(std::move(places)), thread_count_(threads), waited_for_(kNobody) {}
 
 LibraryResolver::~LibraryResolver() {
   {
@@ -36,19 +36,17 @@ LibraryResolver::~LibraryResolver() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void LibraryResolver::Request(std::uint32_t id, std::string_view name) {
+void LibraryResolver::Request(std::uint32_t id) {
   (void)id;  // ids are consecutive: an entry's place in the queue is its id
-  batch_.emplace_back(name);
-  if (batch_.size() >= kBatchSize) Flush();
+  if (++requested_count_ - entries_.size() >= kBatchSize) Flush();
 }
 
 void LibraryResolver::Flush() {
-  if (batch_.empty()) return;
+  if (requested_count_ == entries_.size()) return;
   {
     const std::lock_guard lock(mutex_);
-    for (const std::string_view name : batch_) entries_.emplace_back().name = name;
+    while (entries_.size() < requested_count_) entries_.emplace_back(kPending);
   }
-  batch_.clear();
   if (threads_.empty()) {
     try {
       for (std::size_t k = 0; k < thread_count_; ++k) threads_.emplace_back(&LibraryResolver::Work, this);
@@ -59,25 +57,45 @@ void LibraryResolver::Flush() {
   requested_.notify_all();
 }
 
-const LibraryResolver::Resolution& LibraryResolver::Get(std::uint32_t id) {
+LibraryResolver::Resolution LibraryResolver::Get(std::uint32_t id) {
   Flush();
   // Only this thread adds entries, so it may look at one without the lock.
-  Entry& entry = entries_[id];
-  if (entry.done.load(std::memory_order_acquire) && !out_of_memory_.load(std::memory_order_relaxed))
-    return entry.result;
-  std::unique_lock lock(mutex_);
-  while (!entry.done.load(std::memory_order_acquire)) {
-    // Rather than wait, resolve the next name nobody has started.
-    if (next_ < entries_.size()) {
-      ResolveNext(lock);
-      continue;
+  const std::atomic<Packed>& entry = entries_[id];
+  Packed packed = entry.load(std::memory_order_acquire);
+  if (packed == kPending) {
+    std::unique_lock lock(mutex_);
+    while ((packed = entry.load(std::memory_order_acquire)) == kPending) {
+      // Rather than wait, resolve the next name nobody has started.
+      if (next_ < entries_.size()) {
+        ResolveNext(lock);
+        continue;
+      }
+      waited_for_ = id;
+      resolved_.wait(lock, [&] { return entry.load(std::memory_order_acquire) != kPending; });
+      waited_for_ = kNobody;
     }
-    waited_for_ = id;
-    resolved_.wait(lock, [&] { return entry.done.load(std::memory_order_acquire); });
-    waited_for_ = kNobody;
   }
   if (out_of_memory_.load(std::memory_order_relaxed)) throw std::bad_alloc();
-  return entry.result;
+  return Unpack(packed);
+}
+
+LibraryResolver::Resolution LibraryResolver::Unpack(Packed packed) {
+  const std::size_t index = packed & ((Packed{1} << kLeadShift) - 1);
+  switch (static_cast<Lead>(packed >> kLeadShift)) {
+    case kNowhere:
+      break;
+    case kSubModelFile: {
+      const std::lock_guard lock(files_mutex_);
+      return {Resolution::Kind::kSubModelFile, &model_paths_[index], nullptr};
+    }
+    case kPartSlot:
+      return {Resolution::Kind::kPart, nullptr, &*HeaderSlot(static_cast<std::uint32_t>(index))->header};
+    case kPartOverflow: {
+      const std::lock_guard lock(files_mutex_);
+      return {Resolution::Kind::kPart, nullptr, &overflow_headers_[index]};
+    }
+  }
+  return {};
 }
 
 void LibraryResolver::Work() {
@@ -94,45 +112,49 @@ void LibraryResolver::ResolveNext(std::unique_lock<std::mutex>& lock) {
   const std::size_t count = std::min(kClaimSize, entries_.size() - first);
   next_ += count;
   // Entries do not move, and nobody else touches one that is started.
-  Entry* claimed[kClaimSize];
+  std::atomic<Packed>* claimed[kClaimSize];
   for (std::size_t k = 0; k < count; ++k) claimed[k] = &entries_[first + k];
   lock.unlock();
   for (std::size_t k = 0; k < count; ++k) {
+    Packed packed = Pack(kNowhere, 0);
     try {
-      claimed[k]->result = Resolve(claimed[k]->name);
+      packed = Resolve(names_.Text(static_cast<std::uint32_t>(first + k)));
     } catch (const std::bad_alloc&) {
       // Not on the caller's thread: Get passes it on there.
       out_of_memory_.store(true, std::memory_order_relaxed);
     }
-    claimed[k]->done.store(true, std::memory_order_release);
+    claimed[k]->store(packed, std::memory_order_release);
   }
   lock.lock();
   if (waited_for_ != kNobody && waited_for_ - first < count) resolved_.notify_all();
 }
 
-LibraryResolver::Resolution LibraryResolver::Resolve(std::string_view name) {
+LibraryResolver::Packed LibraryResolver::Resolve(std::string_view name) {
   // A candidate that cannot be read counts as absent, like one not there.
   for (const Place& place : places_) {
     const auto found = lookup_.Find(place.folder, name);
     if (!found) continue;
     if (place.sub_model) {
-      if (CanRead(*found)) return {Resolution::Kind::kSubModelFile, &ModelPath(*found), nullptr};
-    } else if (const PartHeader* header = HeaderOf(*found, name)) {
-      return {Resolution::Kind::kPart, {}, header};
+      if (CanRead(*found)) return Pack(kSubModelFile, ModelPath(*found));
+    } else if (Packed packed; HasHeader(*found, name, packed)) {
+      return packed;
     }
   }
-  return {};
+  return Pack(kNowhere, 0);
 }
 
 // Each part file is opened once, however many names lead to it; a thread
 // that needs one another is reading waits for it.
-const PartHeader* LibraryResolver::HeaderOf(const PathLookup::Found& file, std::string_view name) {
+bool LibraryResolver::HasHeader(const PathLookup::Found& file, std::string_view name, Packed& packed) {
   FileHeader* slot = HeaderSlot(file.number);
   if (slot == nullptr) {  // more files than the blocks hold: kept elsewhere
     const std::lock_guard lock(files_mutex_);
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
     std::optional<PartHeader> header = ReadPartHeader(reader, name);
-    return header ? &overflow_headers_.emplace_back(std::move(*header)) : nullptr;
+    if (!header) return false;
+    overflow_headers_.push_back(std::move(*header));
+    packed = Pack(kPartOverflow, overflow_headers_.size() - 1);
+    return true;
   }
   unsigned char state = FileHeader::kUnread;
   if (slot->state.compare_exchange_strong(state, FileHeader::kReading, std::memory_order_acquire)) {
@@ -149,7 +171,8 @@ const PartHeader* LibraryResolver::HeaderOf(const PathLookup::Found& file, std::
   } else {
     while ((state = slot->state.load(std::memory_order_acquire)) != FileHeader::kRead) slot->state.wait(state);
   }
-  return slot->header ? &*slot->header : nullptr;
+  packed = Pack(kPartSlot, file.number);
+  return slot->header.has_value();
 }
 
 LibraryResolver::FileHeader* LibraryResolver::HeaderSlot(std::uint32_t number) {
@@ -167,9 +190,10 @@ LibraryResolver::FileHeader* LibraryResolver::HeaderSlot(std::uint32_t number) {
   return &(*block)[number % kBlockSize];
 }
 
-const std::string& LibraryResolver::ModelPath(const PathLookup::Found& file) {
+std::size_t LibraryResolver::ModelPath(const PathLookup::Found& file) {
   const std::lock_guard lock(files_mutex_);
-  return model_paths_.emplace_back(file.Path());
+  model_paths_.push_back(file.Path());
+  return model_paths_.size() - 1;
 }
 
 // Sub-model files are few: they are tried with the lock held.

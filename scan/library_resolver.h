@@ -16,6 +16,7 @@
 
 #include "part_header.h"
 #include "path_lookup.h"
+#include "string_table.h"
 
 namespace kelvanor {
 
@@ -38,29 +39,34 @@ class LibraryResolver {
     const PartHeader* header = nullptr;  ///< a part file's header
   };
 
-  /// threads: how many resolve names besides the caller; by default one for
-  /// every core but the caller's, at least one and at most four.
-  explicit LibraryResolver(std::vector<Place> places, std::size_t threads = DefaultThreads());
+  /// names: where the names to resolve are, by number; it must outlive the
+  /// resolver. threads: how many resolve names besides the caller; by
+  /// default one for every core but the caller's, at least one and at most
+  /// four.
+  LibraryResolver(const StringTable& names, std::vector<Place> places, std::size_t threads = DefaultThreads());
   ~LibraryResolver();
   LibraryResolver(const LibraryResolver&) = delete;
   LibraryResolver& operator=(const LibraryResolver&) = delete;
 
   static std::size_t DefaultThreads();
 
-  /// Queues name number id for resolving. Ids are handed in as 0, 1, 2, ...
-  /// The name's text must stay where it is while the resolver lives.
-  void Request(std::uint32_t id, std::string_view name);
+  /// Queues the next name of the table for resolving: ids are handed in as
+  /// 0, 1, 2, ... once each is in the table.
+  void Request(std::uint32_t id);
 
   /// What name number id (requested before) leads to. Throws
   /// std::bad_alloc when memory ran out while names were resolved.
-  const Resolution& Get(std::uint32_t id);
+  Resolution Get(std::uint32_t id);
 
  private:
-  struct Entry {
-    std::string_view name;
-    Resolution result;
-    std::atomic<bool> done{false};  ///< set once result is
-  };
+  /// A name's resolution in 4 bytes, for models of millions of names: what
+  /// it leads to in the top two bits, which one below them.
+  using Packed = std::uint32_t;
+  static constexpr Packed kPending = ~Packed{0};
+  enum Lead : Packed { kNowhere, kSubModelFile, kPartSlot, kPartOverflow };
+  static constexpr int kLeadShift = 30;
+  static Packed Pack(Lead lead, std::size_t index) { return lead << kLeadShift | static_cast<Packed>(index); }
+  Resolution Unpack(Packed packed);
   /// A part file's header, by the file's lookup number: read by one thread,
   /// which the others that need it meanwhile wait for.
   struct FileHeader {
@@ -79,24 +85,26 @@ class LibraryResolver {
   /// Resolves the next few entries nobody has started; the lock is held on
   /// entry and on return, not while resolving.
   void ResolveNext(std::unique_lock<std::mutex>& lock);
-  Resolution Resolve(std::string_view name);
-  const PartHeader* HeaderOf(const PathLookup::Found& file, std::string_view name);
+  Packed Resolve(std::string_view name);
+  /// Whether the part file has a header, once read.
+  bool HasHeader(const PathLookup::Found& file, std::string_view name, Packed& packed);
   /// The header's place for the file number, or nullptr past the blocks.
   FileHeader* HeaderSlot(std::uint32_t number);
   bool CanRead(const PathLookup::Found& file);
-  /// The file's path, kept for the resolver's life.
-  const std::string& ModelPath(const PathLookup::Found& file);
+  /// The file's path, kept for the resolver's life, by number.
+  std::size_t ModelPath(const PathLookup::Found& file);
 
+  const StringTable& names_;
   const std::vector<Place> places_;
   const std::size_t thread_count_;
-  std::vector<std::string_view> batch_;  // requested, not yet queued (caller's thread only)
+  std::size_t requested_count_ = 0;  // requested, queued or not (caller's thread only)
 
   std::mutex mutex_;  // guards the queue: the six below
   std::condition_variable requested_;
   std::condition_variable resolved_;
-  std::deque<Entry> entries_;  // by id; stable while the deque grows
-  std::size_t next_ = 0;       // the first entry nobody has started
-  std::size_t waited_for_;     // the entry Get waits for, if any
+  std::deque<std::atomic<Packed>> entries_;  // by id; stable while the deque grows
+  std::size_t next_ = 0;                     // the first entry nobody has started
+  std::size_t waited_for_;                   // the entry Get waits for, if any
   bool stopping_ = false;
   std::atomic<bool> out_of_memory_{false};  // a resolving thread ran out
 

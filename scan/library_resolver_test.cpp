@@ -40,13 +40,14 @@ TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfThreads) {
   };
   for (const std::size_t threads : {1, 3}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    LibraryResolver resolver(places, threads);
-    for (std::uint32_t id = 0; id < std::size(cases); ++id) resolver.Request(id, cases[id].name);
+    StringTable names;
+    LibraryResolver resolver(names, places, threads);
+    for (std::uint32_t id = 0; id < std::size(cases); ++id) resolver.Request(names.Intern(cases[id].name));
     // Asked for out of order, as a model's first use of each name may be.
     for (std::uint32_t id = std::size(cases); id-- > 0;) {
       const Case& c = cases[id];
       SCOPED_TRACE(c.name);
-      const auto& found = resolver.Get(id);
+      const auto found = resolver.Get(id);
       ASSERT_EQ(found.kind, c.kind);
       if (c.kind == Kind::kPart) {
         EXPECT_EQ(found.header->description, c.found);

@@ -20,14 +20,14 @@ std::string EmbeddedKey(std::string_view name) {
 
 ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer)
     : observer_(observer),
-      resolver_({{library_root + "models/", true},
-                 {library_root + "parts/", false},
-                 {library_root + "parts/s/", false},
-                 {library_root + "p/", false},
-                 {library_root + "p/48/", false},
-                 {std::move(model_dir), true}}) {
+      resolver_(tokens_, {{library_root + "models/", true},
+                          {library_root + "parts/", false},
+                          {library_root + "parts/s/", false},
+                          {library_root + "p/", false},
+                          {library_root + "p/48/", false},
+                          {std::move(model_dir), true}}) {
   // Every name is looked up in the library as soon as it is first read.
-  tokens_.SetListener([this](std::uint32_t id, std::string_view name) { resolver_.Request(id, name); });
+  tokens_.SetListener([this](std::uint32_t id, std::string_view) { resolver_.Request(id); });
 }
 
 bool ModelScan::Run(const std::string& main_model) {
@@ -59,16 +59,16 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
   for (const Use& use : file.uses[model.section]) {
     if (!observer_.KeepGoing()) return false;
     Target& target = TargetOf(use.token);
-    if (SubModelOf(target))
+    if (target.IsSubModel())
       uses_sub_models = true;
-    else if (target.kind == Target::Kind::kPart)
-      AddPart(target, tokens_.Text(use.token), use.count);
+    else
+      CountPart(target, use.token, use.count);
   }
   if (!uses_sub_models) return true;
   for (const std::uint32_t token : section.references) {
-    if (const auto sub_model = SubModelOf(targets_[token])) {
+    if (const Target& target = targets_[token]; target.IsSubModel()) {
       if (!observer_.KeepGoing()) return false;
-      AddSubModel(entry, *sub_model);
+      AddSubModel(entry, sub_models_[target.index]);
     }
   }
   return true;
@@ -80,7 +80,8 @@ void ModelScan::CountUses(DiskFile& file) {
     std::vector<Use>& uses = file.uses.emplace_back();
     for (const std::uint32_t token : section.references) {
       std::uint32_t& at = use_of_token_[token];
-      if (at == 0) {
+      // A name used more often than a count holds gets a second use.
+      if (at == 0 || uses[at - 1].count == ~std::uint32_t{0}) {
         uses.push_back({token, 0});
         at = static_cast<std::uint32_t>(uses.size());
       }
@@ -102,36 +103,33 @@ void ModelScan::JoinEmbeddedFiles(std::uint32_t file) {
 ModelScan::Target& ModelScan::TargetOf(std::uint32_t token) {
   if (targets_.size() <= token) targets_.resize(tokens_.size());
   Target& target = targets_[token];
-  // Embedded files read so far come first; more may have been read since.
+  // Embedded files read so far come first; more may have been read since,
+  // and the first that matches stays.
   if (target.embedded_checked != embedded_version_) {
     target.embedded_checked = embedded_version_;
-    if (!embedded_.empty()) {
+    if (target.kind != Target::kEmbedded && !embedded_.empty()) {
       const auto it = embedded_.find(EmbeddedKey(tokens_.Text(token)));
-      if (it != embedded_.end()) target.embedded = it->second;
+      if (it != embedded_.end()) {
+        target.kind = Target::kEmbedded;
+        target.SetIndex(NewSubModel(it->second));
+      }
     }
   }
-  if (target.embedded || target.kind != Target::Kind::kUnknown) return target;
-  const LibraryResolver::Resolution& found = resolver_.Get(token);
-  switch (found.kind) {
-    case LibraryResolver::Resolution::Kind::kSubModelFile:
-      target.kind = Target::Kind::kSubModelFile;
-      target.file = FileFor(*found.path);
-      break;
-    case LibraryResolver::Resolution::Kind::kPart:
-      target.kind = Target::Kind::kPart;
-      target.header = found.header;
-      break;
-    case LibraryResolver::Resolution::Kind::kNowhere:
-      target.kind = Target::Kind::kNowhere;
-      break;
+  if (target.kind == Target::kUnasked) {
+    // Parts are asked for as they are counted: only sub-model files are kept here.
+    target.kind = Target::kAsked;
+    const LibraryResolver::Resolution found = resolver_.Get(token);
+    if (found.kind == LibraryResolver::Resolution::Kind::kSubModelFile) {
+      target.kind = Target::kSubModelFile;
+      target.SetIndex(NewSubModel({FileFor(*found.path), 0}));
+    }
   }
   return target;
 }
 
-std::optional<ModelScan::Model> ModelScan::SubModelOf(const Target& target) {
-  if (target.embedded) return target.embedded;
-  if (target.kind == Target::Kind::kSubModelFile) return Model{target.file, 0};
-  return std::nullopt;
+std::uint32_t ModelScan::NewSubModel(Model model) {
+  sub_models_.push_back(model);
+  return static_cast<std::uint32_t>(sub_models_.size() - 1);
 }
 
 std::uint32_t ModelScan::FileFor(const std::string& path) {
@@ -155,22 +153,22 @@ void ModelScan::AddSubModel(std::uint32_t entry, Model model) {
   queue_.push_back({model, entry});
 }
 
-void ModelScan::AddPart(Target& target, std::string_view name, std::int64_t count) {
-  total_parts_ += count;
-  observer_.ShowPartCount(total_parts_);
-  if (target.part == kNone) {
+void ModelScan::CountPart(Target& target, std::uint32_t token, std::int64_t count) {
+  if (target.index == Target::kNoIndex) {
+    const PartHeader* header = resolver_.Get(token).header;
+    if (header == nullptr) return;  // leads nowhere
+    const std::string_view name = tokens_.Text(token);
     if (auto existing = table_.Find(name)) {
-      target.part = static_cast<std::uint32_t>(*existing);
-    } else {
-      const PartHeader& header = *target.header;
       // Another name may have led to the same file first.
-      std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
-      target.part =
-          static_cast<std::uint32_t>(table_.AddNew({std::move(description), header.bfc, std::string(name), count}));
-      return;
+      target.SetIndex(*existing);
+    } else {
+      std::string description = header->by_number ? "Part #" + std::string(StripExtension(name)) : header->description;
+      target.SetIndex(table_.AddNew({std::move(description), header->bfc, std::string(name), 0}));
     }
   }
-  table_.Count(target.part, count);
+  table_.Count(target.index, count);
+  total_parts_ += count;
+  observer_.ShowPartCount(total_parts_);
 }
 
 std::vector<std::string> ModelScan::ModelsRead() const {

@@ -56,10 +56,11 @@ class ModelScan {
     Model model;
     std::uint32_t parent;  ///< the queue entry whose reference queued it
   };
-  /// A name used in a model, and how often.
+  /// A name used in a model, and how often (a name used more often than
+  /// a count holds has more than one use).
   struct Use {
     std::uint32_t token;
-    std::int64_t count;
+    std::uint32_t count;
   };
   struct DiskFile {
     std::string path;
@@ -67,24 +68,33 @@ class ModelScan {
     ModelFile content;
     std::vector<std::vector<Use>> uses;  ///< by section: each token once, in order of first use
   };
-  /// What a reference token leads to, worked out once.
+  /// What a reference token leads to, as far as worked out, in 8 bytes for
+  /// models of millions of distinct names. What the library holds for a
+  /// part comes from the resolver.
   struct Target {
-    enum class Kind { kUnknown, kNowhere, kSubModelFile, kPart } kind = Kind::kUnknown;
-    const PartHeader* header = nullptr;                  ///< the part file's header
-    std::uint32_t file = kNone;                          ///< the sub-model file
-    std::uint32_t part = kNone;                          ///< the part's table entry, once it has one
-    std::uint64_t embedded_checked = ~std::uint64_t{0};  ///< embedded-table version last looked at
-    std::optional<Model> embedded;
+    enum Kind : std::uint32_t {
+      kUnasked,       ///< the resolver was not asked yet
+      kAsked,         ///< not a sub-model: index is the part's table entry, if it has one
+      kSubModelFile,  ///< index is the sub-model in sub_models_
+      kEmbedded,      ///< the same, for an embedded file
+    };
+    static constexpr std::uint32_t kNoIndex = (1u << 30) - 1;
+    std::uint32_t index : 30 = kNoIndex;
+    std::uint32_t kind : 2 = kUnasked;
+    std::uint32_t embedded_checked = kNone;  ///< embedded-table version last looked at
+    bool IsSubModel() const { return kind >= kSubModelFile; }
+    /// Far more parts and sub-models than any library holds fit.
+    void SetIndex(std::size_t i) { index = static_cast<std::uint32_t>(i) & kNoIndex; }
   };
 
   bool ReadModel(std::uint32_t entry);
   /// What token leads to, as the model at queue entry meets it.
   Target& TargetOf(std::uint32_t token);
-  /// The sub-model a target leads to, if any.
-  static std::optional<Model> SubModelOf(const Target& target);
+  std::uint32_t NewSubModel(Model model);
   void CountUses(DiskFile& file);
   void AddSubModel(std::uint32_t entry, Model model);
-  void AddPart(Target& target, std::string_view name, std::int64_t count);
+  /// Counts count references to the part token leads to, if it is one.
+  void CountPart(Target& target, std::uint32_t token, std::int64_t count);
   std::uint32_t FileFor(const std::string& path);
   void JoinEmbeddedFiles(std::uint32_t file);
 
@@ -93,10 +103,11 @@ class ModelScan {
   LibraryResolver resolver_;                 // after tokens_: its threads read their texts, and end first
   std::vector<std::uint32_t> use_of_token_;  ///< scratch for CountUses: 1 + a token's place in the uses
   std::vector<Target> targets_;              ///< by token
+  std::vector<Model> sub_models_;            ///< those that tokens lead to
   std::deque<DiskFile> files_;               ///< stable while sections are being read
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> file_ids_;  ///< by device and inode
   std::unordered_map<std::string, Model> embedded_;                            ///< by lower-cased name with "/" for "\"
-  std::uint64_t embedded_version_ = 0;
+  std::uint32_t embedded_version_ = 0;
   std::vector<Queued> queue_;
   PartTable table_;
   std::int64_t total_parts_ = 0;
