@@ -1,7 +1,9 @@
 // Builds the benchmark workloads in a folder, the same bytes on every run:
 //   lib/parts/    10,000 part files with ten-line headers and some geometry
-//   w1/model.ldr  1,000,000 references over those parts
-//   w2/level00.ldr .. level15.ldr  each level uses the next twice and 50 parts
+//   w1/model.ldr  1,000,000 references over those parts, each part in one of
+//                 three colours of forty or in colour 16
+//   w2/level00.ldr .. level15.ldr  each level uses the next twice (in colour
+//                 16 and in a colour) and 50 parts
 //   w3/100k/, w3/10m/  the shape of W1 (a library of one part for every 100
 //                 references, and a model) at 100,000 and 10,000,000
 //                 references; W1 itself is the shape at 1,000,000
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -54,9 +57,20 @@ std::string MixedCase(std::string name, Random& random) {
   return name;
 }
 
-std::string ReferenceLine(const std::string& name, Random& random) {
+// Forty colours that models are built in, by code.
+constexpr unsigned kPalette[] = {0,  1,  2,  4,  5,  6,  7,  8,  10, 14, 15, 19, 25, 26, 27,  28,  29,  70,  71,  72,
+                                 73, 74, 78, 84, 85, 92, 98, 69, 36, 41, 42, 43, 46, 47, 179, 191, 212, 226, 308, 320};
+
+// A part's colour, as in real models: one of the three it comes in, or 16.
+unsigned PartColour(int part, Random& random) {
+  if (random.Next(10) == 0) return 16;
+  constexpr auto kColours = static_cast<std::uint32_t>(std::size(kPalette));
+  return kPalette[(static_cast<std::uint32_t>(part) * 7 + random.Next(3) * 13) % kColours];
+}
+
+std::string ReferenceLine(unsigned colour, const std::string& name, Random& random) {
   char line[160];
-  std::snprintf(line, sizeof line, "1 %u %d %d %d 1 0 0 0 1 0 0 0 1 %s", random.Next(512),
+  std::snprintf(line, sizeof line, "1 %u %d %d %d 1 0 0 0 1 0 0 0 1 %s", colour,
                 static_cast<int>(random.Next(400)) - 200, -24 * static_cast<int>(random.Next(20)),
                 static_cast<int>(random.Next(400)) - 200, name.c_str());
   return line;
@@ -89,7 +103,8 @@ void WriteFlatModel(const fs::path& file, long references, int parts) {
     const auto hot = static_cast<std::uint32_t>(parts / 50);
     const int part =
         static_cast<int>(random.Next(4) == 0 ? random.Next(static_cast<std::uint32_t>(parts)) : random.Next(hot));
-    out << ReferenceLine(MixedCase(PartName(part), random), random) << (random.Next(2) ? "\r\n" : "\n");
+    const unsigned colour = PartColour(part, random);
+    out << ReferenceLine(colour, MixedCase(PartName(part), random), random) << (random.Next(2) ? "\r\n" : "\n");
   }
 }
 
@@ -104,13 +119,16 @@ void WriteDeepModel(const fs::path& folder) {
     if (level < 15) {
       char next[32];
       std::snprintf(next, sizeof next, "level%02d.ldr", level + 1);
-      out << ReferenceLine(next, random) << "\r\n";
+      // The next level once in colour 16, once in a colour of its own.
+      out << ReferenceLine(16, next, random) << "\r\n";
       std::string upper = next;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      out << ReferenceLine(upper, random) << "\r\n";
+      out << ReferenceLine(kPalette[level], upper, random) << "\r\n";
     }
-    for (int i = 0; i < 50; ++i)
-      out << ReferenceLine(MixedCase(PartName(static_cast<int>(random.Next(kParts))), random), random) << "\r\n";
+    for (int i = 0; i < 50; ++i) {
+      const int part = static_cast<int>(random.Next(kParts));
+      out << ReferenceLine(PartColour(part, random), MixedCase(PartName(part), random), random) << "\r\n";
+    }
   }
 }
 

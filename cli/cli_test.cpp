@@ -83,14 +83,14 @@ TEST_F(CliTest, WritesCsvAndJson) {
   const ProgramResult csv = Run({"-L", "lib", "--format", "csv", "work/house.ldr"});
   EXPECT_EQ(csv.status, 0);
   EXPECT_EQ(csv.out,
-            "part,description,bfc,count\r\n"
-            "3001,Brick  2 x  4,Yes,4\r\n"
-            "3003,Brick  2 x  2,No,1\r\n"
-            "3024,\"Plate  1 x  1, Round \"\"Dot\"\"\",No,1\r\n");
+            "part,description,colour_code,colour,count,bfc\r\n"
+            "3001,Brick  2 x  4,16,,4,Yes\r\n"
+            "3003,Brick  2 x  2,16,,1,No\r\n"
+            "3024,\"Plate  1 x  1, Round \"\"Dot\"\"\",16,,1,No\r\n");
 
   const ProgramResult json = Run({"-L", "lib", "-f", "json", "work/house.ldr"});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out, R"({
+  const std::string start = R"({
   "model": "work/house.ldr",
   "total": 6,
   "parts": [
@@ -99,25 +99,43 @@ TEST_F(CliTest, WritesCsvAndJson) {
       "file": "3001.dat",
       "description": "Brick  2 x  4",
       "bfc": true,
-      "count": 4
-    },
-    {
-      "part": "3003",
-      "file": "3003.dat",
-      "description": "Brick  2 x  2",
-      "bfc": false,
-      "count": 1
-    },
-    {
-      "part": "3024",
-      "file": "3024.dat",
-      "description": "Plate  1 x  1, Round \"Dot\"",
-      "bfc": false,
-      "count": 1
-    }
-  ]
+      "count": 4,
+      "colours": [
+        {
+          "code": "16",
+          "name": null,)";
+  EXPECT_EQ(json.out.substr(0, start.size()), start);
+  EXPECT_NE(json.out.find("\"part\": \"3024\""), std::string::npos);
+  const std::string end = "\n  ],\n  \"not_found\": []\n}\n";
+  EXPECT_EQ(json.out.substr(json.out.size() - end.size()), end);
 }
-)");
+
+// The buying list with the library's colour names, and a warning for the
+// files not found in every format, even when quiet.
+TEST_F(CliTest, BuyingListNamesColoursAndWarnsOfFilesNotFound) {
+  dir.Write("lib/ldconfig.ldr", CrLf({"0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333",
+                                      "0 !COLOUR Light_Bluish_Grey CODE 71 VALUE #A0A5A9 EDGE #333333"}));
+  dir.Write("lib/parts/old.dat", CrLf({"0 ~Moved to 3001", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}));
+  dir.Write("work/car.ldr",
+            CrLf({"0 Car", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr", "1 71 0 0 0 1 0 0 0 1 0 0 0 1 old.dat",
+                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 Ghost.dat", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 ghost.DAT"}));
+  const std::string warning = "kelvanor-cli: 2 references to 1 file not found: Ghost.dat (2)\n";
+  const ProgramResult csv = Run({"-q", "-L", "lib", "-f", "csv", "work/car.ldr"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.err, warning);
+  EXPECT_EQ(csv.out,
+            "part,description,colour_code,colour,count,bfc\r\n"
+            "3001,Brick  2 x  4,4,Red,2,Yes\r\n"
+            "3001,Brick  2 x  4,71,Light Bluish Grey,1,Yes\r\n");
+  const ProgramResult json = Run({"-L", "lib", "-f", "json", "work/car.ldr"});
+  EXPECT_EQ(json.err, warning);
+  EXPECT_NE(json.out.find("\"not_found\": [\n    {\n      \"file\": \"Ghost.dat\",\n      \"count\": 2\n    }\n  ]"),
+            std::string::npos)
+      << json.out;
+  // The text report counts the stub as itself, and warns too.
+  const ProgramResult text = Run({"-L", "lib", "work/car.ldr"});
+  EXPECT_EQ(text.err, warning);
+  EXPECT_NE(text.out.find("\r\nold......~Moved to 3001...No .......1\r\n"), std::string::npos) << text.out;
 }
 
 TEST_F(CliTest, FindsTheLibraryByOptionThenEnvironmentThenSettings) {

@@ -63,8 +63,8 @@ TEST_F(HostileInputTest, GarbageHugeLinesAndEmptyLinesAreScannedInBoundedMemory)
   dir.Write("m/main.ldr", CrLf({"0 Hostile", Ref("garbage.ldr"), Ref("long.ldr"), Ref("empty.ldr"), Ref("junk.dat")}));
   const ProgramResult r = Cli({"-f", "csv", dir.path() + "m/main.ldr"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\r\n3001,Brick  2 x  4,Yes,2\r\n"), std::string::npos) << r.out.substr(0, 500);
-  EXPECT_NE(r.out.find("\r\n3003,Brick  2 x  2,No,1\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\n3001,Brick  2 x  4,16,,2,Yes\r\n"), std::string::npos) << r.out.substr(0, 500);
+  EXPECT_NE(r.out.find("\r\n3003,Brick  2 x  2,16,,1,No\r\n"), std::string::npos);
   EXPECT_NE(r.out.find("\r\njunk,"), std::string::npos);
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own memory would count too
   EXPECT_LT(r.max_rss_kib, 64 * 1024);
@@ -110,7 +110,7 @@ TEST_F(HostileInputTest, ManyDistinctNamesTakeLittleMemory) {
   dir.Write("m/names.ldr", model);
   const ProgramResult r = Cli({"-f", "csv", dir.path() + "m/names.ldr"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "part,description,bfc,count\r\n3001,Brick  2 x  4,Yes,1\r\n");
+  EXPECT_EQ(r.out, "part,description,colour_code,colour,count,bfc\r\n3001,Brick  2 x  4,16,,1,Yes\r\n");
   EXPECT_LT(r.max_rss_kib, 40 * 1024);
 }
 #endif
@@ -125,7 +125,9 @@ TEST_F(HostileInputTest, UnusableLibraryFilesCountAsAbsent) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const ProgramResult r = RunUnprivileged({"-L", dir.path() + "lib", "-f", "csv", dir.path() + "m/main.ldr"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "part,description,bfc,count\r\n3001,Readable Stand-in,No,1\r\n3003,Brick  2 x  2,No,1\r\n");
+  EXPECT_EQ(r.out,
+            "part,description,colour_code,colour,count,bfc\r\n3001,Readable Stand-in,16,,1,No\r\n3003,Brick  2 x  "
+            "2,16,,1,No\r\n");
 
   // A library folder that is not there: nothing resolves, the run still ends well.
   dir.Write("m/sub.ldr", CrLf({Ref("3001.dat")}));

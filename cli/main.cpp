@@ -12,6 +12,8 @@
 #include <new>
 
 #include "build_info.h"
+#include "buying_list.h"
+#include "colour_table.h"
 #include "export_formats.h"
 #include "library_root.h"
 #include "model_scan.h"
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
   app.add_option("-L,--library", library, "LDraw library folder (default: $LDRAWDIR, else BaseDirectory in ldraw.ini)")
       ->type_name("DIR");
   app.add_option("-o,--output", output, "Write the report to FILE instead of standard output")->type_name("FILE");
-  app.add_option("-f,--format", format, "Report format: text (default), csv or json")
+  app.add_option("-f,--format", format,
+                 "Report format: text (default), or the buying list (each part in each colour) as csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->type_name("FORMAT");
   app.add_flag("-q,--quiet", quiet, "Show no progress line");
@@ -76,16 +79,29 @@ int main(int argc, char** argv) {
     SilentObserver silent;
     std::unique_ptr<ProgressLine> progress;
     if (!quiet && ::isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(stderr, model);
-    ModelScan scan(*root, ModelFolder(model), progress ? static_cast<ScanObserver&>(*progress) : silent);
+    // The buying list (CSV, JSON) counts parts by colour; the text report
+    // does not need to.
+    const bool buying_list = format != "text";
+    ModelScan scan(*root, ModelFolder(model), progress ? static_cast<ScanObserver&>(*progress) : silent, buying_list);
     scan.Run(model);
     progress.reset();
+    // JSON lists every file not found; the warning names the first few.
+    auto not_found = scan.FilesNotFound(format == "json" ? SIZE_MAX : kNotFoundNamed);
+    if (not_found.files > 0) std::fprintf(stderr, "kelvanor-cli: %s\n", NotFoundSummary(not_found).c_str());
 
-    // The text report goes out as it is made; the others are small.
+    BuyingListData list;
+    ColourTable colours;
+    if (buying_list) {
+      colours = ColourTable(*root);
+      list = {model,   scan.total_parts(), BuyingList(scan.parts(), *root), std::move(not_found.first), &scan.colours(),
+              &colours};
+    }
+    // Every format goes out as it is made.
     const auto write = [&](const TextSink& sink) {
       if (format == "csv")
-        sink(FormatCsv(scan.parts()));
+        WriteCsv(list, sink);
       else if (format == "json")
-        sink(FormatJson(model, scan.parts(), scan.total_parts()));
+        WriteJson(list, sink);
       else
         WriteReport(MakeReportHeader(model), scan.parts(), scan.total_parts(), sink);
     };

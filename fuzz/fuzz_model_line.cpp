@@ -41,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (line[k] == ' ' || line[k] == '\t') blanks |= std::uint64_t{1} << k;
     const auto token = kelvanor::ReferenceTokenOf(line, blanks);
     if (token.has_value() != reference || (token && *token != PlainToken(line))) std::abort();
+    if (token) {
+      const std::string_view colour = kelvanor::ReferenceColourOf(line, blanks);
+      if (colour != kelvanor::ReferenceColour(line) || colour.data() != kelvanor::ReferenceColour(line).data())
+        std::abort();
+    }
   }
   std::string_view name;
   if (kelvanor::ClassifyMetaLine(line, &name) == kelvanor::MetaLine::kFile &&

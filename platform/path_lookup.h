@@ -97,7 +97,7 @@ class PathLookup {
   std::unordered_map<std::string, Folder> folders_;
   /// Folders found lately, for lookups without the lock: the first
   /// recent_count_ are complete and stay as they are.
-  std::array<std::pair<std::string_view, const Folder*>, 8> recent_{};
+  std::array<std::pair<std::string_view, const Folder*>, 16> recent_{};  // room for every place a name is looked for
   std::atomic<std::size_t> recent_count_{0};
   const Folder* RecentFolder(std::string_view folder) const;
   std::uint32_t files_numbered_ = 0;

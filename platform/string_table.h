@@ -100,6 +100,12 @@ class StringTable {
     return {at + 1 + sizeof long_size, long_size};
   }
   std::size_t size() const { return size_; }
+  /// Gives back the room for lookups once none will follow: after it, only
+  /// Text and size may be used.
+  void DropIndex() {
+    std::vector<std::uint32_t>().swap(ids_);
+    std::vector<std::uint8_t>().swap(tags_);
+  }
   /// Hands every new string to listener as it is added.
   void SetListener(std::function<void(std::uint32_t, std::string_view)> listener) { listener_ = std::move(listener); }
 

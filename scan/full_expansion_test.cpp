@@ -101,7 +101,8 @@ Expanded ExpandInFull(const std::string& library, const std::string& model_dir, 
     StringTable names;
     SilentObserver silent;
     ModelFile file;
-    ReadModelFile(model.path, names, silent, file);
+    ColourCodes colours;
+    ReadModelFile(model.path, names, &colours, silent, file);
     if (std::find(files_read.begin(), files_read.end(), Identity(model.path)) == files_read.end()) {
       files_read.push_back(Identity(model.path));
       if (file.multi_part) {

@@ -53,7 +53,8 @@ class Interner {
 
 }  // namespace
 
-bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& observer, ModelFile& file) {
+bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
+                   ModelFile& file) {
   file = ModelFile{};
   file.sections.emplace_back();  // the plain file, until a "0 FILE" line says otherwise
   enum class Where { kModel, kOutside, kData } where = Where::kModel;
@@ -63,8 +64,11 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
   // A reference line takes 32 bytes or more: room for all of them at once,
   // rather than the list copied as it grows (a model may have millions).
   // A huge file gets no more than 16 million at first, and grows from there.
-  if (const auto size = reader.FileSize())
-    file.sections.back().references.reserve(std::min<std::uint64_t>(*size / 32, std::uint64_t{1} << 24));
+  if (const auto size = reader.FileSize()) {
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(*size / 32, std::uint64_t{1} << 24));
+    file.sections.back().references.reserve(room);
+    if (colours) file.sections.back().colours.reserve(room);
+  }
   std::string_view line;
   for (;;) {
     if (!observer.KeepGoing()) return false;
@@ -84,7 +88,7 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
           interner.Flush();
           if (!file.multi_part) file.sections.clear();  // text before the first embedded file is no model
           file.multi_part = true;
-          file.sections.push_back({std::string(name), std::nullopt, {}});
+          file.sections.push_back({std::string(name), std::nullopt, {}, {}});
           where = Where::kModel;
           first_line_pending = true;
           continue;
@@ -104,6 +108,11 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& o
     ModelSection& section = file.sections.back();
     if (token) {
       interner.Add(*token, blanks.has_value(), section.references);
+      if (colours) {
+        const std::string_view colour = blanks ? ReferenceColourOf(line, *blanks) : ReferenceColour(line);
+        // A line of two fields names its file in its colour's place.
+        section.colours.push_back(colour.data() == token->data() ? kColourIsName : colours->Of(colour));
+      }
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

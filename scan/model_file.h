@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colour_code.h"
 #include "model_line.h"
 #include "scan_observer.h"
 #include "string_table.h"
@@ -18,6 +19,7 @@ struct ModelSection {
   std::string name;                       ///< as "0 FILE" names it; "" in a plain file
   std::optional<CommentText> first_line;  ///< what its first line gives as a name; none without lines
   std::vector<std::uint32_t> references;  ///< the reference tokens, in order
+  std::vector<ColourId> colours;          ///< each reference's colour, when colours are read
 };
 
 /// A model file as the scan needs it. A file with at least one "0 FILE"
@@ -30,8 +32,10 @@ struct ModelFile {
 };
 
 /// Reads the model file at path (a file that cannot be opened reads as
-/// empty). The observer is asked to go on before every line is read; false
-/// when it said stop.
-bool ReadModelFile(const std::string& path, StringTable& tokens, ScanObserver& observer, ModelFile& file);
+/// empty), its names into tokens and, unless colours is null, its colours
+/// into colours. The observer is asked to go on before every line is read;
+/// false when it said stop.
+bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
+                   ModelFile& file);
 
 }  // namespace kelvanor

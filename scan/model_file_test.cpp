@@ -71,7 +71,8 @@ TEST(ModelFile, SplitsMultiPartFilesIntoEmbeddedFiles) {
     StringTable tokens;
     SilentObserver observer;
     ModelFile file;
-    ASSERT_TRUE(ReadModelFile(dir.Write("m.mpd", c.text), tokens, observer, file));
+    ColourCodes colours;
+    ASSERT_TRUE(ReadModelFile(dir.Write("m.mpd", c.text), tokens, &colours, observer, file));
     EXPECT_EQ(file.multi_part, c.multi_part);
     EXPECT_EQ(Describe(file, tokens), c.sections);
   }

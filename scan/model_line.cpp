@@ -120,6 +120,29 @@ std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uin
   return NameOf(line, static_cast<std::size_t>(64 - std::countl_zero(text)), text);
 }
 
+std::string_view ReferenceColour(std::string_view line) {
+  std::size_t i = 0;
+  for (int field = 0; field < 2; ++field) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (field == 1) return line.substr(start, i - start);
+  }
+  return {};
+}
+
+std::string_view ReferenceColourOf(std::string_view line, std::uint64_t blanks) {
+  const std::size_t size = line.size();
+  const std::uint64_t in_line = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+  const std::uint64_t text = ~blanks & in_line;
+  const std::uint64_t starts = text & ((~text << 1) | 1);  // after a blank, or first
+  const std::uint64_t second = starts & (starts - 1);
+  if (second == 0) return {};
+  const auto start = static_cast<std::size_t>(std::countr_zero(second));
+  const auto length = static_cast<std::size_t>(std::countr_one(text >> start));
+  return line.substr(start, length);
+}
+
 MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name) {
   // Most lines start with their line type: only "0" and blanks can lead here.
   if (line.empty() || (line[0] != '0' && !IsBlank(line[0]))) return MetaLine::kNone;

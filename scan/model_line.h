@@ -24,6 +24,13 @@ std::string_view ReferenceToken(std::string_view line);
 /// name when the line is a reference line, else nothing.
 std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks);
 
+/// A reference line's colour: its second field, or "" when it has none.
+std::string_view ReferenceColour(std::string_view line);
+
+/// The same for a line of at most 64 bytes whose blanks are known, as for
+/// ReferenceTokenOf.
+std::string_view ReferenceColourOf(std::string_view line, std::uint64_t blanks);
+
 /// The meta lines that split a multi-part file.
 enum class MetaLine {
   kNone,    ///< any other line

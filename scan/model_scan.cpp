@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "pair_index.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -18,76 +20,129 @@ std::string EmbeddedKey(std::string_view name) {
 
 }  // namespace
 
-ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer)
-    : observer_(observer),
-      resolver_(tokens_, {{library_root + "models/", true},
-                          {library_root + "parts/", false},
-                          {library_root + "parts/s/", false},
-                          {library_root + "p/", false},
-                          {library_root + "p/48/", false},
-                          {std::move(model_dir), true}}) {
+std::vector<std::string> ModelScan::PartFolders(const std::string& library_root) {
+  return {library_root + "parts/",        library_root + "parts/s/",          library_root + "p/",
+          library_root + "p/48/",         library_root + "Unofficial/parts/", library_root + "Unofficial/parts/s/",
+          library_root + "Unofficial/p/", library_root + "Unofficial/p/48/"};
+}
+
+namespace {
+
+// The library's folders in the order a reference is looked up: models, the
+// official part folders, the model's own folder, then unofficial parts.
+std::vector<LibraryResolver::Place> LookupPlaces(const std::string& library_root, std::string model_dir) {
+  const std::vector<std::string> parts = ModelScan::PartFolders(library_root);
+  std::vector<LibraryResolver::Place> places = {{library_root + "models/", true}};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k == 4) places.push_back({std::move(model_dir), true});
+    places.push_back({parts[k], false});
+  }
+  return places;
+}
+
+}  // namespace
+
+ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour)
+    : observer_(observer), by_colour_(by_colour), resolver_(tokens_, LookupPlaces(library_root, std::move(model_dir))) {
   // Every name is looked up in the library as soon as it is first read.
   tokens_.SetListener([this](std::uint32_t id, std::string_view) { resolver_.Request(id); });
 }
 
 bool ModelScan::Run(const std::string& main_model) {
-  queue_.push_back({Model{FileFor(main_model), 0}, kNone});
+  queue_.push_back({Model{FileFor(main_model), 0}, kNone, kInheritedColour});
   // Sub-models are appended while the queue is read, and read in turn.
   for (std::uint32_t entry = 0; entry < queue_.size(); ++entry)
     if (!ReadModel(entry)) return false;
+  Release();
   return true;
 }
 
 // Replaying a model's references one by one gives the same results as
-// counting each name's parts once and queueing its sub-models in the order of
-// their references: only the order among sub-model references and the order
-// in which parts are first met matter, and both are kept.
+// counting each name and colour once and queueing its sub-models in the
+// order of their references: only the order among sub-model references and
+// the order in which parts are first met matter, and both are kept.
 bool ModelScan::ReadModel(std::uint32_t entry) {
   const Model model = queue_[entry].model;
   DiskFile& file = files_[model.file];
   if (!file.read) {
-    if (!ReadModelFile(file.path, tokens_, observer_, file.content)) return false;
+    if (!ReadModelFile(file.path, tokens_, by_colour_ ? &colours_ : nullptr, observer_, file.content)) return false;
     file.read = true;
     CountUses(file);
     JoinEmbeddedFiles(model.file);
   }
   const ModelSection& section = file.content.sections[model.section];
+  const std::vector<Use>& uses = file.uses[model.section];
+  const std::vector<ColourId>& use_colours = file.use_colours[model.section];
+  const auto colour_of = [&](std::size_t u) { return use_colours.empty() ? kInheritedColour : use_colours[u]; };
   // Only the main model's first line can name the model.
   if (entry == 0 && section.first_line && section.first_line->kind == CommentText::Kind::kText)
     observer_.ShowModelName(section.first_line->text);
   bool uses_sub_models = false;
-  for (const Use& use : file.uses[model.section]) {
+  for (std::size_t u = 0; u < uses.size(); ++u) {
     if (!observer_.KeepGoing()) return false;
-    Target& target = TargetOf(use.token);
+    Target& target = TargetOf(uses[u].token);
     if (target.IsSubModel())
       uses_sub_models = true;
     else
-      CountPart(target, use.token, use.count);
+      Count(entry, target, uses[u], colour_of(u));
   }
   if (!uses_sub_models) return true;
-  for (const std::uint32_t token : section.references) {
-    if (const Target& target = targets_[token]; target.IsSubModel()) {
+  for (const std::uint32_t u : section.references) {
+    const Use& use = uses[u];
+    if (const Target& target = targets_[use.token]; target.IsSubModel()) {
       if (!observer_.KeepGoing()) return false;
-      AddSubModel(entry, sub_models_[target.index]);
+      AddSubModel(entry, sub_models_[target.index], ColourIn(entry, use.token, colour_of(u)));
     }
   }
   return true;
 }
 
+ColourId ModelScan::ColourIn(std::uint32_t entry, std::uint32_t token, ColourId colour) {
+  if (colour == kInheritedColour) return queue_[entry].colour;
+  if (colour == kColourIsName) return colours_.Of(tokens_.Text(token));
+  return colour;
+}
+
+// Each section's references become the numbers of their uses: a name in a
+// colour once, with its count.
 void ModelScan::CountUses(DiskFile& file) {
+  constexpr std::uint32_t kManyColours = std::uint32_t{1} << 31;  // in use_of_token_, beside 1 + its last use
+  constexpr std::uint32_t kFull = ~std::uint32_t{0};
   use_of_token_.resize(tokens_.size());
-  for (const ModelSection& section : file.content.sections) {
+  for (ModelSection& section : file.content.sections) {
     std::vector<Use>& uses = file.uses.emplace_back();
-    for (const std::uint32_t token : section.references) {
-      std::uint32_t& at = use_of_token_[token];
-      // A name used more often than a count holds gets a second use.
-      if (at == 0 || uses[at - 1].count == ~std::uint32_t{0}) {
-        uses.push_back({token, 0});
-        at = static_cast<std::uint32_t>(uses.size());
+    std::vector<ColourId>& use_colours = file.use_colours.emplace_back();
+    const bool by_colour = !section.colours.empty();
+    const auto colour_of = [&](std::uint32_t u) { return by_colour ? use_colours[u] : kInheritedColour; };
+    PairIndex pairs;
+    for (std::size_t i = 0; i < section.references.size(); ++i) {
+      const std::uint32_t token = section.references[i];
+      const ColourId colour = by_colour ? section.colours[i] : kInheritedColour;
+      std::uint32_t& last = use_of_token_[token];
+      std::uint32_t u = PairIndex::kAbsent;
+      if (last != 0) {
+        const std::uint32_t recent = (last & ~kManyColours) - 1;
+        if (colour_of(recent) == colour) {
+          u = recent;
+        } else if (last & kManyColours) {
+          u = pairs.Find(token, colour);
+        } else {
+          pairs.Set(token, colour_of(recent), recent);
+          last |= kManyColours;
+        }
       }
-      ++uses[at - 1].count;
+      if (u == PairIndex::kAbsent || uses[u].count == kFull) {
+        u = static_cast<std::uint32_t>(uses.size());
+        uses.push_back({token, 0});
+        if (by_colour) use_colours.push_back(colour);
+        if (last & kManyColours) pairs.Set(token, colour, u);
+      }
+      ++uses[u].count;
+      last = (last & kManyColours) | (u + 1);
+      section.references[i] = u;
     }
     for (const Use& use : uses) use_of_token_[use.token] = 0;
+    std::vector<ColourId>().swap(section.colours);
   }
 }
 
@@ -116,12 +171,19 @@ ModelScan::Target& ModelScan::TargetOf(std::uint32_t token) {
     }
   }
   if (target.kind == Target::kUnasked) {
-    // Parts are asked for as they are counted: only sub-model files are kept here.
-    target.kind = Target::kAsked;
     const LibraryResolver::Resolution found = resolver_.Get(token);
-    if (found.kind == LibraryResolver::Resolution::Kind::kSubModelFile) {
-      target.kind = Target::kSubModelFile;
-      target.SetIndex(NewSubModel({FileFor(*found.path), 0}));
+    switch (found.kind) {
+      case LibraryResolver::Resolution::Kind::kSubModelFile:
+        target.kind = Target::kSubModelFile;
+        target.SetIndex(NewSubModel({FileFor(*found.path), 0}));
+        break;
+      case LibraryResolver::Resolution::Kind::kPart:
+        target.kind = Target::kPart;  // its table entry is made when it is first counted
+        break;
+      case LibraryResolver::Resolution::Kind::kNowhere:
+        target.kind = Target::kNowhere;
+        target.index = 0;
+        break;
     }
   }
   return target;
@@ -140,35 +202,117 @@ std::uint32_t ModelScan::FileFor(const std::string& path) {
     if (it != file_ids_.end()) return it->second;
   }
   const auto id = static_cast<std::uint32_t>(files_.size());
-  files_.push_back({path, false, {}, {}});
+  files_.push_back({path, false, {}, {}, {}});
   if (known) file_ids_.emplace(std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino}, id);
   return id;
 }
 
-void ModelScan::AddSubModel(std::uint32_t entry, Model model) {
+void ModelScan::AddSubModel(std::uint32_t entry, Model model, ColourId colour) {
   // A model that includes itself, directly or through the models that
   // include it, would be read without end: skip that reference.
   for (std::uint32_t up = entry; up != kNone; up = queue_[up].parent)
     if (queue_[up].model == model) return;
-  queue_.push_back({model, entry});
+  queue_.push_back({model, entry, colour});
 }
 
-void ModelScan::CountPart(Target& target, std::uint32_t token, std::int64_t count) {
+void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, ColourId colour) {
+  const std::uint32_t token = use.token;
+  const std::int64_t count = use.count;
+  if (target.kind == Target::kNowhere) {
+    // Counted in the target while it has room, the rest kept aside.
+    if (count < Target::kNoIndex - target.index) {
+      target.SetIndex(target.index + static_cast<std::size_t>(count));
+    } else {
+      not_found_beyond_[token] += target.index + count;
+      target.index = 0;
+    }
+    return;
+  }
   if (target.index == Target::kNoIndex) {
-    const PartHeader* header = resolver_.Get(token).header;
-    if (header == nullptr) return;  // leads nowhere
+    const PartHeader& header = *resolver_.Get(token).header;
     const std::string_view name = tokens_.Text(token);
     if (auto existing = table_.Find(name)) {
       // Another name may have led to the same file first.
       target.SetIndex(*existing);
     } else {
-      std::string description = header->by_number ? "Part #" + std::string(StripExtension(name)) : header->description;
-      target.SetIndex(table_.AddNew({std::move(description), header->bfc, std::string(name), 0}));
+      std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
+      target.SetIndex(table_.AddNew({std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to}));
     }
   }
-  table_.Count(target.index, count);
+  table_.Count(target.index, ColourIn(entry, token, colour), count);
   total_parts_ += count;
   observer_.ShowPartCount(total_parts_);
+}
+
+void ModelScan::Release() {
+  for (DiskFile& file : files_) {
+    for (ModelSection& section : file.content.sections) std::vector<std::uint32_t>().swap(section.references);
+    std::vector<std::vector<Use>>().swap(file.uses);
+    std::vector<std::vector<ColourId>>().swap(file.use_colours);
+  }
+  std::vector<std::uint32_t>().swap(use_of_token_);
+  tokens_.DropIndex();
+}
+
+namespace {
+
+// The most entries of the smallest numbers, in order.
+void KeepFirst(std::vector<std::pair<std::uint32_t, std::int64_t>>& entries, std::size_t most) {
+  if (entries.size() > most) {
+    std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(most), entries.end());
+    entries.resize(most);
+  }
+  std::sort(entries.begin(), entries.end());
+}
+
+}  // namespace
+
+ModelScan::NotFoundFiles ModelScan::FilesNotFound(std::size_t most) const {
+  const auto count_of = [&](std::uint32_t token) {
+    const auto beyond = not_found_beyond_.find(token);
+    return std::int64_t{targets_[token].index} + (beyond == not_found_beyond_.end() ? 0 : beyond->second);
+  };
+  const auto lower = [&](std::uint32_t token, std::string& out) { text::ToLowerInto(out, tokens_.Text(token)); };
+  // Spellings of one name meet when sorted by a hash of the name lower-cased
+  // (above) and their number (below): 8 bytes a name, for models that hold
+  // a million of them.
+  std::vector<std::uint64_t> keys;
+  std::string name, other;
+  for (std::uint32_t token = 0; token < targets_.size(); ++token) {
+    if (targets_[token].kind != Target::kNowhere || count_of(token) == 0) continue;
+    lower(token, name);
+    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(std::hash<std::string>{}(name))} << 32 | token);
+  }
+  std::sort(keys.begin(), keys.end());
+  NotFoundFiles files;
+  std::vector<std::pair<std::uint32_t, std::int64_t>> first;  // by token, the first most of them
+  const auto token_of = [&](std::size_t k) { return static_cast<std::uint32_t>(keys[k]); };
+  for (std::size_t run = 0; run < keys.size();) {
+    std::size_t end = run;
+    while (end < keys.size() && keys[end] >> 32 == keys[run] >> 32) ++end;
+    // Within a run of one hash, each name's first spelling gathers the others.
+    for (std::size_t a = run; a < end; ++a) {
+      if (keys[a] == ~std::uint64_t{0}) continue;
+      const std::uint32_t leader = token_of(a);
+      std::int64_t count = count_of(leader);
+      lower(leader, name);
+      for (std::size_t b = a + 1; b < end; ++b) {
+        if (keys[b] == ~std::uint64_t{0}) continue;
+        lower(token_of(b), other);
+        if (other != name) continue;
+        count += count_of(token_of(b));
+        keys[b] = ~std::uint64_t{0};  // taken
+      }
+      ++files.files;
+      files.references += count;
+      first.emplace_back(leader, count);
+      if (first.size() >= 2 * most) KeepFirst(first, most);
+    }
+    run = end;
+  }
+  KeepFirst(first, most);
+  for (const auto& [token, count] : first) files.first.push_back({std::string(tokens_.Text(token)), count});
+  return files;
 }
 
 std::vector<std::string> ModelScan::ModelsRead() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "colour_code.h"
 #include "library_resolver.h"
 #include "model_file.h"
 #include "part_header.h"
@@ -23,25 +25,51 @@ namespace kelvanor {
 ///
 /// A reference names, in this order of precedence: an embedded file of a
 /// multi-part file read so far; a file under the library's models/ folder
-/// (a sub-model); under parts/, parts/s/, p/ or p/48/ (a part); or a file
-/// beside the main model (a sub-model). A reference back to a model on the
+/// (a sub-model); under parts/, parts/s/, p/ or p/48/ (a part); a file
+/// beside the main model (a sub-model); or under Unofficial/parts/,
+/// Unofficial/parts/s/, Unofficial/p/ or Unofficial/p/48/ (a part). Parts are
+/// counted by colour: colour 16 takes the colour of the reference that
+/// brought its model in. A reference back to a model on the
 /// chain of models that led to it is skipped, so every scan ends.
 class ModelScan {
  public:
   /// library_root and model_dir end in "/" (model_dir may be empty: the
-  /// current folder). The observer must outlive the scan.
-  ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer);
+  /// current folder). The observer must outlive the scan. Without
+  /// by_colour every part is counted in colour 16 alone.
+  ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour = false);
 
   /// Reads main_model and everything it references. False when the observer
-  /// stopped the scan.
+  /// stopped the scan. Runs once.
   bool Run(const std::string& main_model);
 
+  /// The parts counted, with their counts by colour.
   const std::vector<PartRecord>& parts() const { return table_.parts(); }
   /// Part references counted, sub-model references not included.
   std::int64_t total_parts() const { return total_parts_; }
+  /// The colours the parts' counts are kept by.
+  const ColourCodes& colours() const { return colours_; }
+
+  /// A name that led to no file: the first spelling met, and how many
+  /// references used it in any letter case.
+  struct NotFound {
+    std::string name;
+    std::int64_t count;
+  };
+  /// The names that led to no file after a scan.
+  struct NotFoundFiles {
+    std::size_t files = 0;        ///< how many names, letter case ignored
+    std::int64_t references = 0;  ///< how many references to them
+    std::vector<NotFound> first;  ///< the first ones met, in that order
+  };
+  /// Those names, the first most of them listed.
+  NotFoundFiles FilesNotFound(std::size_t most = SIZE_MAX) const;
+
   /// The models read, in order: a file's path, followed by " > " and the
   /// embedded file's name for a model inside a multi-part file.
   std::vector<std::string> ModelsRead() const;
+
+  /// The folders under a library root where parts are looked for, in order.
+  static std::vector<std::string> PartFolders(const std::string& library_root);
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
@@ -55,9 +83,10 @@ class ModelScan {
   struct Queued {
     Model model;
     std::uint32_t parent;  ///< the queue entry whose reference queued it
+    ColourId colour;       ///< what colour 16 stands for in it
   };
-  /// A name used in a model, and how often (a name used more often than
-  /// a count holds has more than one use).
+  /// A name used in a model in one colour, and how often (a use more often
+  /// than a count holds has more than one entry).
   struct Use {
     std::uint32_t token;
     std::uint32_t count;
@@ -65,8 +94,9 @@ class ModelScan {
   struct DiskFile {
     std::string path;
     bool read = false;
-    ModelFile content;
-    std::vector<std::vector<Use>> uses;  ///< by section: each token once, in order of first use
+    ModelFile content;                               ///< once read, its sections' references are numbers of their uses
+    std::vector<std::vector<Use>> uses;              ///< by section: each name and colour once, in order of first use
+    std::vector<std::vector<ColourId>> use_colours;  ///< by section and use, when counted by colour
   };
   /// What a reference token leads to, as far as worked out, in 8 bytes for
   /// models of millions of distinct names. What the library holds for a
@@ -74,13 +104,14 @@ class ModelScan {
   struct Target {
     enum Kind : std::uint32_t {
       kUnasked,       ///< the resolver was not asked yet
-      kAsked,         ///< not a sub-model: index is the part's table entry, if it has one
+      kPart,          ///< index is the part's table entry, once it has one
+      kNowhere,       ///< index counts its references (to kNoIndex, then not_found_beyond_)
       kSubModelFile,  ///< index is the sub-model in sub_models_
       kEmbedded,      ///< the same, for an embedded file
     };
-    static constexpr std::uint32_t kNoIndex = (1u << 30) - 1;
-    std::uint32_t index : 30 = kNoIndex;
-    std::uint32_t kind : 2 = kUnasked;
+    static constexpr std::uint32_t kNoIndex = (1u << 29) - 1;
+    std::uint32_t index : 29 = kNoIndex;
+    std::uint32_t kind : 3 = kUnasked;
     std::uint32_t embedded_checked = kNone;  ///< embedded-table version last looked at
     bool IsSubModel() const { return kind >= kSubModelFile; }
     /// Far more parts and sub-models than any library holds fit.
@@ -92,19 +123,27 @@ class ModelScan {
   Target& TargetOf(std::uint32_t token);
   std::uint32_t NewSubModel(Model model);
   void CountUses(DiskFile& file);
-  void AddSubModel(std::uint32_t entry, Model model);
-  /// Counts count references to the part token leads to, if it is one.
-  void CountPart(Target& target, std::uint32_t token, std::int64_t count);
+  void AddSubModel(std::uint32_t entry, Model model, ColourId colour);
+  /// Counts a use in colour (as written) in the model at queue entry, when
+  /// its target is a part or nothing.
+  void Count(std::uint32_t entry, Target& target, const Use& use, ColourId colour);
+  /// The colour a name's reference is written in, in the model at queue entry.
+  ColourId ColourIn(std::uint32_t entry, std::uint32_t token, ColourId colour);
   std::uint32_t FileFor(const std::string& path);
   void JoinEmbeddedFiles(std::uint32_t file);
+  /// What only the scan itself needs, given back once it is done.
+  void Release();
 
   ScanObserver& observer_;
+  const bool by_colour_;
   StringTable tokens_;
+  ColourCodes colours_;
   LibraryResolver resolver_;                 // after tokens_: its threads read their texts, and end first
-  std::vector<std::uint32_t> use_of_token_;  ///< scratch for CountUses: 1 + a token's place in the uses
+  std::vector<std::uint32_t> use_of_token_;  ///< scratch for CountUses
   std::vector<Target> targets_;              ///< by token
   std::vector<Model> sub_models_;            ///< those that tokens lead to
-  std::deque<DiskFile> files_;               ///< stable while sections are being read
+  std::unordered_map<std::uint32_t, std::int64_t> not_found_beyond_;  ///< counts past a target's room, by token
+  std::deque<DiskFile> files_;                                        ///< stable while sections are being read
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> file_ids_;  ///< by device and inode
   std::unordered_map<std::string, Model> embedded_;                            ///< by lower-cased name with "/" for "\"
   std::uint32_t embedded_version_ = 0;

@@ -1,5 +1,7 @@
 #include "part_header.h"
 
+#include <cctype>
+
 #include "line_reader.h"
 #include "model_line.h"
 #include "part_table.h"
@@ -30,15 +32,37 @@ bool HasNoCertify(std::string_view line) {
 }
 
 // Reads the header's comment lines up to the first "0 BFC" line or the first
-// line of another type; true when that "0 BFC" line certifies.
-bool ScanForBfc(LineReader& reader) {
+// line of another type; true when that "0 BFC" line certifies. A line of
+// another type that ends the header is kept in *other.
+bool ScanForBfc(LineReader& reader, std::string* other) {
   std::string_view line;
   while (reader.ReadLine(line)) {
     const std::string_view trimmed = text::TrimLeftSpaces(line);
     if (StartsWithBfc(trimmed)) return !HasNoCertify(trimmed);
-    if (!trimmed.empty() && trimmed.front() != '0') return false;
+    if (!trimmed.empty() && trimmed.front() != '0') {
+      other->assign(line);
+      return false;
+    }
   }
   return false;  // the file ended first
+}
+
+// "~Moved to" in any letter case.
+bool IsMovedStub(std::string_view description) {
+  constexpr std::string_view kMoved = "~moved to";
+  if (description.size() < kMoved.size()) return false;
+  for (std::size_t i = 0; i < kMoved.size(); ++i)
+    if (static_cast<char>(std::tolower(static_cast<unsigned char>(description[i]))) != kMoved[i]) return false;
+  return true;
+}
+
+// The name in the first reference line from line on.
+std::string FirstReference(LineReader& reader, std::string_view line) {
+  std::string_view next = line;
+  do {
+    if (IsReferenceLine(next)) return std::string(ReferenceToken(next));
+  } while (reader.ReadLine(next));
+  return {};
 }
 
 }  // namespace
@@ -61,10 +85,13 @@ std::optional<PartHeader> ReadPartHeader(LineReader& reader, std::string_view na
       break;
     case CommentText::Kind::kTooShort:
       break;  // no description and no header scan
-    case CommentText::Kind::kText:
+    case CommentText::Kind::kText: {
       header.description = std::move(comment.text);
-      header.bfc = ScanForBfc(reader);
+      std::string other;
+      header.bfc = ScanForBfc(reader, &other);
+      if (IsMovedStub(header.description)) header.moved_to = FirstReference(reader, other);
       break;
+    }
   }
   return header;
 }

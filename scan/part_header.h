@@ -13,6 +13,7 @@ struct PartHeader {
   std::string description;
   bool bfc = false;
   bool by_number = false;  ///< the description is "Part #" and the part number
+  std::string moved_to;    ///< a stub's ("~Moved to ..."): the name its first reference line gives
 };
 
 /// Reads the description (the first line when it is a comment, else

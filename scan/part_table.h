@@ -6,16 +6,26 @@
 #include <string_view>
 #include <vector>
 
+#include "colour_code.h"
+#include "pair_index.h"
 #include "string_table.h"
 
 namespace kelvanor {
 
+/// How many references to a part were in one colour.
+struct ColourCount {
+  ColourId colour;
+  std::int64_t count;
+};
+
 /// One distinct part of a scan.
 struct PartRecord {
-  std::string description;  ///< from the first line of the part's file
-  bool bfc = false;         ///< the part's file declares BFC certification
-  std::string file_name;    ///< as the first reference wrote it
-  std::int64_t count = 0;   ///< references counted
+  std::string description;             ///< from the first line of the part's file
+  bool bfc = false;                    ///< the part's file declares BFC certification
+  std::string file_name;               ///< as the first reference wrote it
+  std::int64_t count = 0;              ///< references counted
+  std::vector<ColourCount> colours{};  ///< count by colour, in the order first met
+  std::string moved_to{};              ///< for a stub left where a part was renumbered: the name it points to
 };
 
 /// The part number of a file name: the text before its first ".", or the
@@ -29,8 +39,8 @@ class PartTable {
   /// The entry whose name equals name when both are lower-cased, if any.
   std::optional<std::size_t> Find(std::string_view name) const;
 
-  /// Counts more references to entry k.
-  void Count(std::size_t k, std::int64_t references = 1) { parts_[k].count += references; }
+  /// Counts more references to entry k, in colour.
+  void Count(std::size_t k, ColourId colour, std::int64_t references);
 
   /// Adds a new entry and returns its number.
   std::size_t AddNew(PartRecord record);
@@ -40,6 +50,7 @@ class PartTable {
  private:
   std::vector<PartRecord> parts_;
   StringTable lower_names_;  // entry k's name lower-cased is string k
+  PairIndex colour_at_;      // by entry and colour: the place in its colours
 };
 
 }  // namespace kelvanor

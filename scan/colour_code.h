@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "string_table.h"
+
+namespace kelvanor {
+
+/// A reference's colour as a number: a decimal code is its own value, a
+/// direct colour 0x2RRGGBB and any other text are tagged.
+using ColourId = std::uint32_t;
+
+/// Colour 16: the colour of the reference that brought the model in.
+inline constexpr ColourId kInheritedColour = 16;
+/// The colour field of a line that has no other field than its name: the
+/// name itself, made into a colour only if the reference is counted.
+inline constexpr ColourId kColourIsName = ~ColourId{0};
+
+/// The colours met in a scan, by number.
+class ColourCodes {
+ public:
+  /// The colour a reference's colour field names. Decimal codes and direct
+  /// colours need no table.
+  ColourId Of(std::string_view field) {
+    if (const auto code = Decimal(field)) return *code;
+    if (const auto rgb = Direct(field)) return kDirectTag | *rgb;
+    return kTextTag | others_.Intern(field);
+  }
+
+  /// The code as reports show it: a decimal number without leading zeros,
+  /// a direct colour with its hex digits in upper case, else as written.
+  std::string Text(ColourId colour) const;
+
+  /// The "#RRGGBB" of a direct colour, or "".
+  static std::string DirectValue(ColourId colour);
+
+  /// Whether the code is a decimal number, which sorts before the others.
+  static bool IsDecimal(ColourId colour) { return (colour & (kDirectTag | kTextTag)) == 0; }
+
+ private:
+  static constexpr ColourId kDirectTag = ColourId{1} << 30;
+  static constexpr ColourId kTextTag = ColourId{1} << 31;
+  static std::optional<ColourId> Decimal(std::string_view field) {
+    // Up to nine digits after leading zeros: every such value fits below the tags.
+    std::size_t i = 0;
+    while (i + 1 < field.size() && field[i] == '0') ++i;
+    if (i == field.size() || field.size() - i > 9) return std::nullopt;
+    ColourId value = 0;
+    for (; i < field.size(); ++i) {
+      if (field[i] < '0' || field[i] > '9') return std::nullopt;
+      value = value * 10 + static_cast<ColourId>(field[i] - '0');
+    }
+    return value;
+  }
+  static std::optional<ColourId> Direct(std::string_view field);
+
+  StringTable others_;
+};
+
+}  // namespace kelvanor

@@ -1,0 +1,167 @@
+// GCC 12 at -O3 warns falsely (-Wrestrict, its bug 105651) about
+// "text" + std::to_string(n), which these tests use for names.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+// The scan by colour, files not found and unofficial parts; the buying list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "buying_list.h"
+#include "model_scan.h"
+#include "temp_dir.h"
+
+namespace kelvanor {
+namespace {
+
+using testing::CrLf;
+
+// A reference line in a colour.
+std::string In(std::string_view colour, std::string_view name) {
+  return "1 " + std::string(colour) + " 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(name);
+}
+
+class ColourScanTest : public ::testing::Test {
+ protected:
+  void Part(std::string_view relative, std::string_view first_line, std::string_view rest = "") {
+    dir.Write("ldraw/" + std::string(relative), CrLf({"0 " + std::string(first_line), "0 BFC CERTIFY CCW", rest}));
+  }
+  void Model(std::string_view relative, std::initializer_list<std::string_view> lines) {
+    dir.Write("models/" + std::string(relative), CrLf(lines));
+  }
+  void Scan(const std::string& main) {
+    scan = std::make_unique<ModelScan>(dir.path() + "ldraw/", dir.path() + "models/", silent, true);
+    ASSERT_TRUE(scan->Run(dir.path() + "models/" + main));
+  }
+  // "name code:count ... = count" for each part, colours by code as written;
+  // fails unless the colours add up to the part's count and the parts to
+  // the total.
+  std::string Counts(const std::vector<PartRecord>& parts) const {
+    std::string out;
+    std::int64_t total = 0;
+    for (const PartRecord& p : parts) {
+      std::vector<std::pair<std::string, std::int64_t>> colours;
+      std::int64_t sum = 0;
+      for (const ColourCount& c : p.colours) {
+        colours.emplace_back(scan->colours().Text(c.colour), c.count);
+        sum += c.count;
+      }
+      std::sort(colours.begin(), colours.end());
+      EXPECT_EQ(sum, p.count) << p.file_name;
+      total += p.count;
+      out += (out.empty() ? "" : "; ") + p.file_name;
+      for (const auto& [code, count] : colours) out += " " + code + ":" + std::to_string(count);
+      out += " = " + std::to_string(p.count);
+    }
+    EXPECT_EQ(total, scan->total_parts());
+    return out;
+  }
+  // The files not found, the first most of them named.
+  std::string NotFound(std::size_t most = SIZE_MAX) const {
+    const auto files = scan->FilesNotFound(most);
+    std::string out = std::to_string(files.files) + " files, " + std::to_string(files.references) + " references:";
+    for (const auto& missing : files.first) out += " " + missing.name + " (" + std::to_string(missing.count) + ")";
+    return out;
+  }
+
+  testing::TempDir dir;
+  SilentObserver silent;
+  std::unique_ptr<ModelScan> scan;
+};
+
+// Colour 16 takes the colour of the reference that brought its model in,
+// through any number of levels, in separate files and embedded ones alike.
+TEST_F(ColourScanTest, ColourSixteenPassesDownThroughSubModels) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  Part("parts/3003.dat", "Brick  2 x  2");
+  const std::vector<std::vector<std::string>> main = {{"0 Main", In("4", "wall.ldr"), In("4", "wall.ldr"),
+                                                       In("16", "wall.ldr"), In("2", "tower.ldr"), In("16", "3001.dat"),
+                                                       In("04", "3003.dat")}};
+  const std::vector<std::string> wall = {"0 Wall", In("16", "3001.dat"), In("1", "3003.dat"), In("16", "row.ldr")};
+  const std::vector<std::string> row = {"0 Row", In("16", "3001.dat")};
+  const std::vector<std::string> tower = {"0 Tower", In("16", "row.ldr"), In("14", "row.ldr")};
+  const auto join = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    return text;
+  };
+  dir.Write("models/main.ldr", join(main[0]));
+  dir.Write("models/wall.ldr", join(wall));
+  dir.Write("models/row.ldr", join(row));
+  dir.Write("models/tower.ldr", join(tower));
+  dir.Write("models/all.mpd", "0 FILE main.ldr\r\n" + join(main[0]) + "0 FILE wall.ldr\r\n" + join(wall) +
+                                  "0 FILE row.ldr\r\n" + join(row) + "0 FILE tower.ldr\r\n" + join(tower));
+  for (const char* model : {"main.ldr", "all.mpd"}) {
+    SCOPED_TRACE(model);
+    Scan(model);
+    EXPECT_EQ(Counts(scan->parts()), "3001.dat 14:1 16:3 2:1 4:4 = 9; 3003.dat 1:3 4:1 = 4");
+  }
+}
+
+TEST_F(ColourScanTest, CodesAreKeptAsReportsShowThem) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  Model("main.ldr", {In("0x2ff00aa", "3001.dat"), In("0x2FF00AA", "3001.dat"), In("004", "3001.dat"),
+                     In("Chrome", "3001.dat"), In("0", "3001.dat"), "1 3001.dat"});
+  Scan("main.ldr");
+  // A line without other fields names its file where its colour would be.
+  EXPECT_EQ(Counts(scan->parts()), "3001.dat 0:1 0x2FF00AA:2 3001.dat:1 4:1 Chrome:1 = 6");
+}
+
+TEST_F(ColourScanTest, FilesNotFoundAreNamedOnceWithEveryReference) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  Model("main.ldr", {In("4", "Ghost.dat"), In("4", "x.dat"), In("1", "ghost.DAT"), In("16", "sub.ldr"),
+                     In("16", "sub.ldr"), In("4", "3001.dat")});
+  Model("sub.ldr", {In("16", "GHOST.dat"), In("16", "s\\y.dat")});
+  Scan("main.ldr");
+  EXPECT_EQ(NotFound(), "3 files, 7 references: Ghost.dat (4) x.dat (1) s\\y.dat (2)");
+  EXPECT_EQ(NotFound(2), "3 files, 7 references: Ghost.dat (4) x.dat (1)");
+  EXPECT_EQ(Counts(scan->parts()), "3001.dat 4:1 = 1");
+}
+
+TEST_F(ColourScanTest, UnofficialPartsAreFoundAfterTheOfficialOnes) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  // Folder names in any letter case, as elsewhere in the library.
+  Part("unofficial/parts/3001.dat", "Unofficial Brick");
+  Part("unofficial/parts/u1.dat", "Unofficial Part");
+  Part("unofficial/parts/S/u1s01.dat", "~Unofficial Sub-part");
+  Part("unofficial/P/48/u-prim.dat", "Unofficial Primitive");
+  Model("main.ldr", {In("4", "3001.dat"), In("4", "u1.dat"), In("4", "u1s01.dat"), In("4", "u-prim.dat")});
+  Scan("main.ldr");
+  std::vector<std::string> descriptions;
+  for (const auto& p : scan->parts()) descriptions.push_back(p.description);
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"Brick  2 x  4", "Unofficial Part", "~Unofficial Sub-part",
+                                                    "Unofficial Primitive"}));
+  EXPECT_EQ(NotFound(), "0 files, 0 references:");
+}
+
+// Stubs left where parts were renumbered count as the parts they point to.
+TEST_F(ColourScanTest, BuyingListFollowsMovedParts) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  Part("parts/old1.dat", "~Moved to old2", In("16", "old2.dat"));
+  Part("parts/old2.dat", "~MOVED TO 3001", "0 // a comment first\r\n" + In("16", "3001.dat"));
+  Part("parts/loop1.dat", "~Moved to loop2", In("16", "loop2.dat"));
+  Part("parts/loop2.dat", "~Moved to loop1", In("16", "loop1.dat"));
+  Part("parts/gone.dat", "~Moved to nowhere", In("16", "nowhere.dat"));
+  Part("parts/tomodel.dat", "~Moved to house", In("16", "house.ldr"));  // a model is not a part
+  Model("house.ldr", {"0 House"});
+  std::string chain = "0 Long chain";
+  for (int k = 0; k < 17; ++k)
+    Part("parts/c" + std::to_string(k) + ".dat", "~Moved to c" + std::to_string(k + 1),
+         In("16", "c" + std::to_string(k + 1) + ".dat"));
+  Part("parts/c17.dat", "Brick at the End");
+  Part("parts/c2.dat", "~Moved to c3", In("16", "c3.dat"));  // c2 reaches the end in 15 steps
+  Model("main.ldr", {In("4", "old1.dat"), In("1", "3001.dat"), In("4", "3001.dat"), In("4", "loop1.dat"),
+                     In("4", "gone.dat"), In("4", "tomodel.dat"), In("4", "c0.dat"), In("4", "c2.dat")});
+  Scan("main.ldr");
+  EXPECT_EQ(Counts(scan->parts()),
+            "old1.dat 4:1 = 1; 3001.dat 1:1 4:1 = 2; loop1.dat 4:1 = 1; gone.dat 4:1 = 1; tomodel.dat 4:1 = 1; "
+            "c0.dat 4:1 = 1; c2.dat 4:1 = 1");
+  EXPECT_EQ(Counts(BuyingList(scan->parts(), dir.path() + "ldraw/")),
+            "3001.dat 1:1 4:2 = 3; loop1.dat 4:1 = 1; gone.dat 4:1 = 1; tomodel.dat 4:1 = 1; c0.dat 4:1 = 1; "
+            "c17.dat 4:1 = 1");
+}
+
+}  // namespace
+}  // namespace kelvanor
