@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <unordered_map>
 
 #include "report_rows.h"
 
@@ -17,25 +19,49 @@ std::vector<const PartRecord*> ByPartNumber(const std::vector<PartRecord>& parts
   return out;
 }
 
+// What a colour shows, worked out once per colour of a list.
+struct ColourText {
+  std::string code;
+  std::optional<ColourDefinition> definition;
+};
+class ColourTexts {
+ public:
+  explicit ColourTexts(const BuyingListData& data) : data_(data) {}
+  const ColourText& operator[](ColourId colour) {
+    auto [it, added] = texts_.try_emplace(colour);
+    if (added) it->second = {data_.codes->Text(colour), data_.colours->Find(*data_.codes, colour)};
+    return it->second;
+  }
+
+ private:
+  const BuyingListData& data_;
+  std::unordered_map<ColourId, ColourText> texts_;
+};
+
 // A part's colours by code: numbers by value first, then the others by text.
-std::vector<ColourCount> ByCode(const PartRecord& part, const ColourCodes& codes) {
+std::vector<ColourCount> ByCode(const PartRecord& part, ColourTexts& texts) {
   std::vector<ColourCount> colours = part.colours;
   std::sort(colours.begin(), colours.end(), [&](const ColourCount& a, const ColourCount& b) {
     const bool a_number = ColourCodes::IsDecimal(a.colour), b_number = ColourCodes::IsDecimal(b.colour);
     if (a_number != b_number) return a_number;
-    return a_number ? a.colour < b.colour : codes.Text(a.colour) < codes.Text(b.colour);
+    return a_number ? a.colour < b.colour : texts[a.colour].code < texts[b.colour].code;
   });
   return colours;
 }
 
-std::string CsvField(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
+// A field quoted where it needs to be, then sep.
+void AppendCsvField(std::string& out, std::string_view s, char sep) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(s);
+  } else {
+    out += '"';
+    for (char c : s) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
   }
-  return out + "\"";
+  out += sep;
 }
 
 // Text from files may hold bytes that were never valid UTF-8 before
@@ -56,19 +82,23 @@ std::string Indented(const nlohmann::ordered_json& json, std::size_t depth) {
 }  // namespace
 
 void WriteCsv(const BuyingListData& data, const TextSink& sink) {
-  sink("part,description,colour_code,colour,count,bfc\r\n");
-  std::string row;
+  ColourTexts texts(data);
+  std::string out = "part,description,colour_code,colour,count,bfc\r\n";
   for (const PartRecord* p : ByPartNumber(data.parts)) {
-    for (const ColourCount& colour : ByCode(*p, *data.codes)) {
-      const auto definition = data.colours->Find(*data.codes, colour.colour);
-      row.clear();
-      row.append(CsvField(StripExtension(p->file_name))).append(",").append(CsvField(p->description)).append(",");
-      row.append(CsvField(data.codes->Text(colour.colour))).append(",");
-      row.append(CsvField(definition ? definition->name : "")).append(",");
-      row.append(std::to_string(colour.count)).append(",").append(p->bfc ? "Yes" : "No").append("\r\n");
-      sink(row);
+    for (const ColourCount& colour : ByCode(*p, texts)) {
+      const ColourText& text = texts[colour.colour];
+      AppendCsvField(out, StripExtension(p->file_name), ',');
+      AppendCsvField(out, p->description, ',');
+      AppendCsvField(out, text.code, ',');
+      AppendCsvField(out, text.definition ? std::string_view(text.definition->name) : std::string_view(), ',');
+      out.append(std::to_string(colour.count)).append(p->bfc ? ",Yes\r\n" : ",No\r\n");
+    }
+    if (out.size() >= 64 * 1024) {
+      sink(out);
+      out.clear();
     }
   }
+  sink(out);
 }
 
 void WriteJson(const BuyingListData& data, const TextSink& sink) {
@@ -78,14 +108,15 @@ void WriteJson(const BuyingListData& data, const TextSink& sink) {
   text.resize(text.size() - 2);  // the closing "\n}"
   text += ",\n  \"parts\": [";
   sink(text);
+  ColourTexts texts(data);
   bool first = true;
   for (const PartRecord* p : ByPartNumber(data.parts)) {
     nlohmann::ordered_json colours = nlohmann::ordered_json::array();
-    for (const ColourCount& colour : ByCode(*p, *data.codes)) {
-      const auto definition = data.colours->Find(*data.codes, colour.colour);
-      colours.push_back({{"code", data.codes->Text(colour.colour)},
-                         {"name", definition ? nlohmann::ordered_json(definition->name) : nullptr},
-                         {"rgb", definition ? nlohmann::ordered_json(definition->value) : nullptr},
+    for (const ColourCount& colour : ByCode(*p, texts)) {
+      const ColourText& shown = texts[colour.colour];
+      colours.push_back({{"code", shown.code},
+                         {"name", shown.definition ? nlohmann::ordered_json(shown.definition->name) : nullptr},
+                         {"rgb", shown.definition ? nlohmann::ordered_json(shown.definition->value) : nullptr},
                          {"count", colour.count}});
     }
     const nlohmann::ordered_json part = {{"part", std::string(StripExtension(p->file_name))},

@@ -39,13 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t blanks = 0;
     for (std::size_t k = 0; k < line.size(); ++k)
       if (line[k] == ' ' || line[k] == '\t') blanks |= std::uint64_t{1} << k;
-    const auto token = kelvanor::ReferenceTokenOf(line, blanks);
+    std::string_view colour;
+    const auto token = kelvanor::ReferenceTokenOf(line, blanks, &colour);
     if (token.has_value() != reference || (token && *token != PlainToken(line))) std::abort();
-    if (token) {
-      const std::string_view colour = kelvanor::ReferenceColourOf(line, blanks);
-      if (colour != kelvanor::ReferenceColour(line) || colour.data() != kelvanor::ReferenceColour(line).data())
-        std::abort();
-    }
+    if (token && (colour != kelvanor::ReferenceColour(line) || colour.data() != kelvanor::ReferenceColour(line).data()))
+      std::abort();
   }
   std::string_view name;
   if (kelvanor::ClassifyMetaLine(line, &name) == kelvanor::MetaLine::kFile &&

@@ -24,6 +24,16 @@ class ColourCodes {
   /// The colour a reference's colour field names. Decimal codes and direct
   /// colours need no table.
   ColourId Of(std::string_view field) {
+    // The usual code: one to three digits, no leading zero.
+    if (field.size() - 1 < 3 && field[0] > '0' && field[0] <= '9') {
+      ColourId value = 0;
+      bool digits = true;
+      for (const char c : field) {
+        digits = digits && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<ColourId>(c - '0');
+      }
+      if (digits) return value;
+    }
     if (const auto code = Decimal(field)) return *code;
     if (const auto rgb = Direct(field)) return kDirectTag | *rgb;
     return kTextTag | others_.Intern(field);

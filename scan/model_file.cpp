@@ -80,7 +80,8 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
     // found with its end; other lines field by field.
     std::optional<std::string_view> token;
     const auto blanks = reader.BlankBits();
-    if (blanks) token = ReferenceTokenOf(line, *blanks);
+    std::string_view colour;
+    if (blanks) token = ReferenceTokenOf(line, *blanks, colours ? &colour : nullptr);
     if (!token) {  // perhaps a meta line
       std::string_view name;
       switch (ClassifyMetaLine(line, &name)) {
@@ -102,17 +103,17 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
         case MetaLine::kNone:
           break;
       }
-      if (!blanks && IsReferenceLine(line)) token = ReferenceToken(line);
+      if (!blanks && IsReferenceLine(line)) {
+        token = ReferenceToken(line);
+        colour = ReferenceColour(line);
+      }
     }
     if (where != Where::kModel) continue;
     ModelSection& section = file.sections.back();
     if (token) {
       interner.Add(*token, blanks.has_value(), section.references);
-      if (colours) {
-        const std::string_view colour = blanks ? ReferenceColourOf(line, *blanks) : ReferenceColour(line);
-        // A line of two fields names its file in its colour's place.
-        section.colours.push_back(colour.data() == token->data() ? kColourIsName : colours->Of(colour));
-      }
+      // A line of two fields names its file in its colour's place.
+      if (colours) section.colours.push_back(colour.data() == token->data() ? kColourIsName : colours->Of(colour));
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

@@ -110,13 +110,24 @@ std::string_view ReferenceToken(std::string_view line) {
   return ScalarToken(line, end);
 }
 
-std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks) {
+std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks,
+                                                 std::string_view* colour) {
   const std::size_t size = line.size();
   const std::uint64_t in_line = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
   const std::uint64_t text = ~blanks & in_line;
   if (text == 0) return std::nullopt;
   const auto first = static_cast<std::size_t>(std::countr_zero(text));
   if (line[first] != '1' || first + 1 >= size || (blanks >> (first + 1) & 1) == 0) return std::nullopt;
+  if (colour != nullptr) {
+    // The second field: the text that starts after the first field's blanks.
+    const std::uint64_t after = text & ~((std::uint64_t{2} << first) - 1);
+    if (after == 0) {
+      *colour = line.substr(size);
+    } else {
+      const auto start = static_cast<std::size_t>(std::countr_zero(after));
+      *colour = line.substr(start, static_cast<std::size_t>(std::countr_one(text >> start)));
+    }
+  }
   return NameOf(line, static_cast<std::size_t>(64 - std::countl_zero(text)), text);
 }
 
@@ -129,18 +140,6 @@ std::string_view ReferenceColour(std::string_view line) {
     if (field == 1) return line.substr(start, i - start);
   }
   return {};
-}
-
-std::string_view ReferenceColourOf(std::string_view line, std::uint64_t blanks) {
-  const std::size_t size = line.size();
-  const std::uint64_t in_line = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-  const std::uint64_t text = ~blanks & in_line;
-  const std::uint64_t starts = text & ((~text << 1) | 1);  // after a blank, or first
-  const std::uint64_t second = starts & (starts - 1);
-  if (second == 0) return {};
-  const auto start = static_cast<std::size_t>(std::countr_zero(second));
-  const auto length = static_cast<std::size_t>(std::countr_one(text >> start));
-  return line.substr(start, length);
 }
 
 MetaLine ClassifyMetaLine(std::string_view line, std::string_view* name) {

@@ -21,15 +21,13 @@ std::string_view ReferenceToken(std::string_view line);
 
 /// Both at once for a line of at most 64 bytes whose blanks are known (bit k
 /// of blanks set when byte k is a space or a tab): the referenced file's
-/// name when the line is a reference line, else nothing.
-std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks);
+/// name when the line is a reference line, else nothing. With colour, also
+/// the line's colour field, as ReferenceColour gives it.
+std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks,
+                                                 std::string_view* colour = nullptr);
 
 /// A reference line's colour: its second field, or "" when it has none.
 std::string_view ReferenceColour(std::string_view line);
-
-/// The same for a line of at most 64 bytes whose blanks are known, as for
-/// ReferenceTokenOf.
-std::string_view ReferenceColourOf(std::string_view line, std::uint64_t blanks);
 
 /// The meta lines that split a multi-part file.
 enum class MetaLine {

@@ -61,14 +61,30 @@ std::uint64_t BlanksOf(std::string_view line) {
 TEST(ModelLine, ReadsShortLinesFromTheirBlanks) {
   for (const std::string_view line :
        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", " \t1 16 3001.dat \t", "1\t16 0 0 0 1 0 0 0 1 0 0 0 1 my car.ldr",
-        "1 ", "1", "1x 3001.dat", "0 FILE a.ldr", "2 24 0 0 0 1 1 1", "", "   ", "11 16 a.dat", "\t1\ta"}) {
+        "1 ", " 1 ", "1", "1x 3001.dat", "0 FILE a.ldr", "2 24 0 0 0 1 1 1", "", "   ", "11 16 a.dat", "\t1\ta"}) {
     SCOPED_TRACE(line);
-    const auto token = ReferenceTokenOf(line, BlanksOf(line));
+    std::string_view colour;
+    const auto token = ReferenceTokenOf(line, BlanksOf(line), &colour);
     EXPECT_EQ(token.has_value(), IsReferenceLine(line));
     if (token) {
       EXPECT_EQ(*token, ReferenceToken(line));
+      // The same field, in the same place: a line of two fields names its
+      // file where its colour would be.
+      EXPECT_EQ(colour, ReferenceColour(line));
+      EXPECT_EQ(colour.data(), ReferenceColour(line).data());
     }
   }
+}
+
+TEST(ModelLine, ColourIsTheSecondField) {
+  const struct {
+    std::string_view line, colour;
+  } cases[] = {{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "16"},
+               {" 	1	0x2FF00AA 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "0x2FF00AA"},
+               {"1 a.dat", "a.dat"},
+               {" 1 ", ""},
+               {"1", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ReferenceColour(c.line), c.colour) << c.line;
 }
 
 // Lines up to 64 characters take a fast path; every length and field count

@@ -106,43 +106,68 @@ ColourId ModelScan::ColourIn(std::uint32_t entry, std::uint32_t token, ColourId 
 // Each section's references become the numbers of their uses: a name in a
 // colour once, with its count.
 void ModelScan::CountUses(DiskFile& file) {
-  constexpr std::uint32_t kManyColours = std::uint32_t{1} << 31;  // in use_of_token_, beside 1 + its last use
-  constexpr std::uint32_t kFull = ~std::uint32_t{0};
   use_of_token_.resize(tokens_.size());
   for (ModelSection& section : file.content.sections) {
     std::vector<Use>& uses = file.uses.emplace_back();
     std::vector<ColourId>& use_colours = file.use_colours.emplace_back();
-    const bool by_colour = !section.colours.empty();
-    const auto colour_of = [&](std::uint32_t u) { return by_colour ? use_colours[u] : kInheritedColour; };
-    PairIndex pairs;
-    for (std::size_t i = 0; i < section.references.size(); ++i) {
-      const std::uint32_t token = section.references[i];
-      const ColourId colour = by_colour ? section.colours[i] : kInheritedColour;
-      std::uint32_t& last = use_of_token_[token];
-      std::uint32_t u = PairIndex::kAbsent;
-      if (last != 0) {
-        const std::uint32_t recent = (last & ~kManyColours) - 1;
-        if (colour_of(recent) == colour) {
-          u = recent;
-        } else if (last & kManyColours) {
-          u = pairs.Find(token, colour);
-        } else {
-          pairs.Set(token, colour_of(recent), recent);
-          last |= kManyColours;
-        }
-      }
-      if (u == PairIndex::kAbsent || uses[u].count == kFull) {
-        u = static_cast<std::uint32_t>(uses.size());
-        uses.push_back({token, 0});
-        if (by_colour) use_colours.push_back(colour);
-        if (last & kManyColours) pairs.Set(token, colour, u);
-      }
-      ++uses[u].count;
-      last = (last & kManyColours) | (u + 1);
-      section.references[i] = u;
-    }
+    if (section.colours.empty())
+      CountUsesByName(section, uses);
+    else
+      CountUsesByColour(section, uses, use_colours);
     for (const Use& use : uses) use_of_token_[use.token] = 0;
     std::vector<ColourId>().swap(section.colours);
+  }
+}
+
+// use_of_token_ holds 1 + a name's use.
+void ModelScan::CountUsesByName(ModelSection& section, std::vector<Use>& uses) {
+  for (std::uint32_t& reference : section.references) {
+    std::uint32_t& at = use_of_token_[reference];
+    // A name used more often than a count holds gets a second use.
+    if (at == 0 || uses[at - 1].count == kFullCount) {
+      uses.push_back({reference, 0});
+      at = static_cast<std::uint32_t>(uses.size());
+    }
+    ++uses[at - 1].count;
+    reference = at - 1;
+  }
+}
+
+// use_of_token_ holds 1 + a name's last use, and a bit once the name is used
+// in more than one colour: then its uses are found by name and colour.
+void ModelScan::CountUsesByColour(ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours) {
+  constexpr std::uint32_t kManyColours = std::uint32_t{1} << 31;
+  PairIndex pairs;
+  const std::size_t count = section.references.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // A name's uses in other colours are in a table too large for the
+    // cache: fetched a few references ahead.
+    constexpr std::size_t kAhead = 8;
+    if (i + kAhead < count) pairs.Prefetch(section.references[i + kAhead], section.colours[i + kAhead]);
+    const std::uint32_t token = section.references[i];
+    const ColourId colour = section.colours[i];
+    std::uint32_t& last = use_of_token_[token];
+    std::uint32_t u = PairIndex::kAbsent;
+    if (last != 0) {
+      const std::uint32_t recent = (last & ~kManyColours) - 1;
+      if (colours[recent] == colour) {
+        u = recent;
+      } else if (last & kManyColours) {
+        u = pairs.Find(token, colour);
+      } else {
+        pairs.Set(token, colours[recent], recent);
+        last |= kManyColours;
+      }
+    }
+    if (u == PairIndex::kAbsent || uses[u].count == kFullCount) {
+      u = static_cast<std::uint32_t>(uses.size());
+      uses.push_back({token, 0});
+      colours.push_back(colour);
+      if (last & kManyColours) pairs.Set(token, colour, u);
+    }
+    ++uses[u].count;
+    last = (last & kManyColours) | (u + 1);
+    section.references[i] = u;
   }
 }
 

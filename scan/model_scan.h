@@ -123,6 +123,9 @@ class ModelScan {
   Target& TargetOf(std::uint32_t token);
   std::uint32_t NewSubModel(Model model);
   void CountUses(DiskFile& file);
+  static constexpr std::uint32_t kFullCount = ~std::uint32_t{0};
+  void CountUsesByName(ModelSection& section, std::vector<Use>& uses);
+  void CountUsesByColour(ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours);
   void AddSubModel(std::uint32_t entry, Model model, ColourId colour);
   /// Counts a use in colour (as written) in the model at queue entry, when
   /// its target is a part or nothing.

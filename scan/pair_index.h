@@ -22,6 +22,15 @@ class PairIndex {
     }
   }
 
+  /// Starts fetching the slot where (a, b) will be looked up.
+  void Prefetch(std::uint32_t a, std::uint32_t b) const {
+    if (!keys_.empty()) {
+      const std::size_t slot = Slot(Key(a, b));
+      __builtin_prefetch(&keys_[slot]);
+      __builtin_prefetch(&values_[slot]);
+    }
+  }
+
   /// Sets the number for (a, b).
   void Set(std::uint32_t a, std::uint32_t b, std::uint32_t value) {
     if (2 * (size_ + 1) > keys_.size()) Grow();
