@@ -52,19 +52,17 @@ StringTable::Key::Key(std::string_view text) {
 }
 
 // A short key's size byte and text are laid out as its kept copy is: they
-// are compared in three words, each masked to the bytes that count. Blocks
-// end in slack, so words may be read past the copy's end.
+// are compared a word at a time, and only the words they fill, so that the
+// copy's neighbours are not fetched. Blocks end in slack, so a word may be
+// read past the copy's end.
 [[gnu::always_inline]] inline bool StringTable::SameShort(const char* kept, const Key& key) {
-  // Ones over the first k bytes of a word, for k = 0 to 8.
-  static constexpr std::uint64_t kMask[9] = {
-      0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0}};
-  const std::size_t n = key.Size() + 1;  // at most 24
-  const std::uint64_t d0 = (Key::Word(kept) ^ Key::Word(key.bytes_)) & kMask[std::min<std::size_t>(n, 8)];
-  const std::uint64_t d1 =
-      (Key::Word(kept + 8) ^ Key::Word(key.bytes_ + 8)) & kMask[std::clamp<std::size_t>(n, 8, 16) - 8];
-  const std::uint64_t d2 =
-      (Key::Word(kept + 16) ^ Key::Word(key.bytes_ + 16)) & kMask[std::max<std::size_t>(n, 16) - 16];
-  return (d0 | d1 | d2) == 0;
+  const std::size_t n = key.Size() + 1;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (Key::Word(kept + i) != Key::Word(key.bytes_ + i)) return false;
+  if (i == n) return true;
+  const std::uint64_t mask = (std::uint64_t{1} << (8 * (n - i))) - 1;
+  return ((Key::Word(kept + i) ^ Key::Word(key.bytes_ + i)) & mask) == 0;
 }
 
 // Inlined into its callers: it runs once or more for every reference line.
@@ -79,6 +77,23 @@ StringTable::Key::Key(std::string_view text) {
 }
 
 std::uint32_t StringTable::Intern(const Key& key) {
+  Recent* recent = nullptr;
+  if (recent_ && key.IsShort()) {
+    recent = &recent_[key.hash_ & (kRecent - 1)];
+    if (recent->id != kEmpty && recent->hash == key.hash_ &&
+        std::memcmp(recent->bytes, key.bytes_, sizeof recent->bytes) == 0)
+      return recent->id;
+  }
+  const std::uint32_t id = InternInTable(key);
+  if (recent != nullptr) {
+    std::memcpy(recent->bytes, key.bytes_, sizeof recent->bytes);
+    recent->hash = key.hash_;
+    recent->id = id;
+  }
+  return id;
+}
+
+std::uint32_t StringTable::InternInTable(const Key& key) {
   const std::size_t slot = SlotFor(key);
   if (ids_[slot] != kEmpty) return ids_[slot];
   const auto id = static_cast<std::uint32_t>(size_);
@@ -103,7 +118,7 @@ std::optional<std::uint32_t> StringTable::Find(std::string_view text) const {
 
 const char* StringTable::Keep(std::string_view text) {
   constexpr std::size_t kBlockSize = 64 * 1024;
-  constexpr std::size_t kSlack = 24;
+  constexpr std::size_t kSlack = 8;
   const bool long_size = text.size() >= kLongSize;
   const std::size_t bytes = 1 + (long_size ? sizeof(std::uint32_t) : 0) + text.size();
   if (bytes > block_free_) {

@@ -46,6 +46,7 @@ ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserv
     : observer_(observer), by_colour_(by_colour), resolver_(tokens_, LookupPlaces(library_root, std::move(model_dir))) {
   // Every name is looked up in the library as soon as it is first read.
   tokens_.SetListener([this](std::uint32_t id, std::string_view) { resolver_.Request(id); });
+  tokens_.KeepRecent();  // a model names the same few parts again and again
 }
 
 bool ModelScan::Run(const std::string& main_model) {
@@ -87,11 +88,14 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
       Count(entry, target, uses[u], colour_of(u));
   }
   if (!uses_sub_models) return true;
-  for (const std::uint32_t u : section.references) {
-    const Use& use = uses[u];
-    if (const Target& target = targets_[use.token]; target.IsSubModel()) {
+  // Counted by colour, a reference is the number of its use; else its name.
+  const bool by_colour = !use_colours.empty();
+  for (const std::uint32_t reference : section.references) {
+    const std::uint32_t token = by_colour ? uses[reference].token : reference;
+    if (const Target& target = targets_[token]; target.IsSubModel()) {
       if (!observer_.KeepGoing()) return false;
-      AddSubModel(entry, sub_models_[target.index], ColourIn(entry, use.token, colour_of(u)));
+      const ColourId colour = by_colour ? use_colours[reference] : kInheritedColour;
+      AddSubModel(entry, sub_models_[target.index], ColourIn(entry, token, colour));
     }
   }
   return true;
@@ -103,8 +107,9 @@ ColourId ModelScan::ColourIn(std::uint32_t entry, std::uint32_t token, ColourId 
   return colour;
 }
 
-// Each section's references become the numbers of their uses: a name in a
-// colour once, with its count.
+// Each section's names are counted once a name (and colour), in order of
+// first use. Counted by colour, its references become the numbers of their
+// uses, which know the colour.
 void ModelScan::CountUses(DiskFile& file) {
   use_of_token_.resize(tokens_.size());
   for (ModelSection& section : file.content.sections) {
@@ -121,7 +126,7 @@ void ModelScan::CountUses(DiskFile& file) {
 
 // use_of_token_ holds 1 + a name's use.
 void ModelScan::CountUsesByName(ModelSection& section, std::vector<Use>& uses) {
-  for (std::uint32_t& reference : section.references) {
+  for (const std::uint32_t reference : section.references) {
     std::uint32_t& at = use_of_token_[reference];
     // A name used more often than a count holds gets a second use.
     if (at == 0 || uses[at - 1].count == kFullCount) {
@@ -129,7 +134,6 @@ void ModelScan::CountUsesByName(ModelSection& section, std::vector<Use>& uses) {
       at = static_cast<std::uint32_t>(uses.size());
     }
     ++uses[at - 1].count;
-    reference = at - 1;
   }
 }
 
@@ -264,7 +268,10 @@ void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, Colou
       target.SetIndex(table_.AddNew({std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to}));
     }
   }
-  table_.Count(target.index, ColourIn(entry, token, colour), count);
+  if (by_colour_)
+    table_.Count(target.index, ColourIn(entry, token, colour), count);
+  else
+    table_.Count(target.index, count);
   total_parts_ += count;
   observer_.ShowPartCount(total_parts_);
 }

@@ -24,7 +24,7 @@ struct PartRecord {
   bool bfc = false;                    ///< the part's file declares BFC certification
   std::string file_name;               ///< as the first reference wrote it
   std::int64_t count = 0;              ///< references counted
-  std::vector<ColourCount> colours{};  ///< count by colour, in the order first met
+  std::vector<ColourCount> colours{};  ///< count by colour, in the order first met, when kept
   std::string moved_to{};              ///< for a stub left where a part was renumbered: the name it points to
 };
 
@@ -41,6 +41,8 @@ class PartTable {
 
   /// Counts more references to entry k, in colour.
   void Count(std::size_t k, ColourId colour, std::int64_t references);
+  /// Counts more references to entry k, colours not kept.
+  void Count(std::size_t k, std::int64_t references) { parts_[k].count += references; }
 
   /// Adds a new entry and returns its number.
   std::size_t AddNew(PartRecord record);
