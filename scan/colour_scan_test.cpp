@@ -109,6 +109,20 @@ TEST_F(ColourScanTest, CodesAreKeptAsReportsShowThem) {
   EXPECT_EQ(Counts(scan->parts()), "3001.dat 0:1 0x2FF00AA:2 3001.dat:1 4:1 Chrome:1 = 6");
 }
 
+// A part comes in a few colours, but may come in many: each is counted, in
+// any order of references.
+TEST_F(ColourScanTest, ANameInManyColoursIsCountedInEach) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  std::string model;
+  std::string expected = "3001.dat";
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < 20; ++k) model += In(std::to_string((k * 7 + round) % 20 + 100), "3001.dat") + "\r\n";
+  for (int k = 0; k < 20; ++k) expected += " " + std::to_string(100 + k) + ":3";
+  dir.Write("models/many.ldr", model);
+  Scan("many.ldr");
+  EXPECT_EQ(Counts(scan->parts()), expected + " = 60");
+}
+
 TEST_F(ColourScanTest, FilesNotFoundAreNamedOnceWithEveryReference) {
   Part("parts/3001.dat", "Brick  2 x  4");
   Model("main.ldr", {In("4", "Ghost.dat"), In("4", "x.dat"), In("1", "ghost.DAT"), In("16", "sub.ldr"),
