@@ -51,18 +51,10 @@ StringTable::Key::Key(std::string_view text) {
   Store(n, t0, t1, t2);
 }
 
-// A short key's size byte and text are laid out as its kept copy is: they
-// are compared a word at a time, and only the words they fill, so that the
-// copy's neighbours are not fetched. Blocks end in slack, so a word may be
-// read past the copy's end.
-[[gnu::always_inline]] inline bool StringTable::SameShort(const char* kept, const Key& key) {
-  const std::size_t n = key.Size() + 1;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    if (Key::Word(kept + i) != Key::Word(key.bytes_ + i)) return false;
-  if (i == n) return true;
-  const std::uint64_t mask = (std::uint64_t{1} << (8 * (n - i))) - 1;
-  return ((Key::Word(kept + i) ^ Key::Word(key.bytes_ + i)) & mask) == 0;
+// A short key's size byte and text are laid out as a record is, zero-filled
+// both: up to 15 bytes of text compare in two words.
+[[gnu::always_inline]] inline bool StringTable::SameShort(const Record& record, const Key& key) {
+  return Key::Word(record.bytes) == Key::Word(key.bytes_) && Key::Word(record.bytes + 8) == Key::Word(key.bytes_ + 8);
 }
 
 // Inlined into its callers: it runs once or more for every reference line.
@@ -72,7 +64,7 @@ StringTable::Key::Key(std::string_view text) {
   for (std::size_t i = key.hash_ & mask;; i = (i + 1) & mask) {
     const std::uint32_t id = ids_[i];
     if (id == kEmpty) return i;
-    if (tags_[i] == tag && (key.IsShort() ? SameShort(TextAt(id), key) : Text(id) == key.long_text_)) return i;
+    if (tags_[i] == tag && (key.Size() <= kInline ? SameShort(RecordOf(id), key) : Text(id) == key.Text())) return i;
   }
 }
 
@@ -99,8 +91,20 @@ std::uint32_t StringTable::InternInTable(const Key& key) {
   const auto id = static_cast<std::uint32_t>(size_);
   const std::size_t block = std::bit_width(id / kFirstBlock);
   const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);
-  if (!places_[block]) places_[block] = std::make_unique<const char*[]>(block == 0 ? kFirstBlock : first);
-  places_[block][id - first] = Keep(key.Text());
+  if (!records_[block]) records_[block] = std::make_unique_for_overwrite<Record[]>(block == 0 ? kFirstBlock : first);
+  Record& record = records_[block][id - first];
+  std::memset(record.bytes, 0, sizeof record.bytes);
+  const std::string_view text = key.Text();
+  if (text.size() <= kInline) {
+    record.bytes[0] = static_cast<char>(text.size());
+    std::memcpy(record.bytes + 1, text.data(), text.size());
+  } else {
+    record.bytes[0] = static_cast<char>(kLongSize);
+    const auto size = static_cast<std::uint32_t>(text.size());
+    const char* kept = Keep(text);
+    std::memcpy(record.bytes + 4, &size, sizeof size);
+    std::memcpy(record.bytes + 8, &kept, sizeof kept);
+  }
   ++size_;
   ids_[slot] = id;
   tags_[slot] = TagOf(key.hash_);
@@ -118,28 +122,14 @@ std::optional<std::uint32_t> StringTable::Find(std::string_view text) const {
 
 const char* StringTable::Keep(std::string_view text) {
   constexpr std::size_t kBlockSize = 64 * 1024;
-  constexpr std::size_t kSlack = 8;
-  const bool long_size = text.size() >= kLongSize;
-  const std::size_t bytes = 1 + (long_size ? sizeof(std::uint32_t) : 0) + text.size();
-  if (bytes > block_free_) {
-    block_free_ = std::max(kBlockSize, bytes);
-    // Zeroed slack past the end, for SameShort's words.
-    text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_free_ + kSlack));
+  if (text.size() > block_free_) {
+    block_free_ = std::max(kBlockSize, text.size());
+    text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_free_));
     block_end_ = text_blocks_.back().get() + block_free_;
-    std::memset(block_end_, 0, kSlack);
   }
   char* at = block_end_ - block_free_;
-  char* text_at = at + 1;
-  if (long_size) {
-    *at = static_cast<char>(kLongSize);
-    const auto size = static_cast<std::uint32_t>(text.size());
-    std::memcpy(text_at, &size, sizeof size);
-    text_at += sizeof size;
-  } else {
-    *at = static_cast<char>(text.size());
-  }
-  std::memcpy(text_at, text.data(), text.size());
-  block_free_ -= bytes;
+  std::memcpy(at, text.data(), text.size());
+  block_free_ -= text.size();
   return at;
 }
 

@@ -98,12 +98,14 @@ class StringTable {
   /// view stays valid while more strings are added. Another thread may ask
   /// for a string handed to it (through a lock) while strings are added.
   std::string_view Text(std::uint32_t id) const {
-    const char* at = TextAt(id);
-    const auto size = static_cast<unsigned char>(*at);
-    if (size != kLongSize) return {at + 1, size};
+    const Record& record = RecordOf(id);
+    const auto size = static_cast<unsigned char>(record.bytes[0]);
+    if (size != kLongSize) return {record.bytes + 1, size};
     std::uint32_t long_size;
-    std::memcpy(&long_size, at + 1, sizeof long_size);
-    return {at + 1 + sizeof long_size, long_size};
+    const char* text;
+    std::memcpy(&long_size, record.bytes + 4, sizeof long_size);
+    std::memcpy(&text, record.bytes + 8, sizeof text);
+    return {text, long_size};
   }
   std::size_t size() const { return size_; }
   /// Gives back the room for lookups once none will follow: after it, only
@@ -123,21 +125,27 @@ class StringTable {
   std::uint32_t InternInTable(const Key& key);
   /// The slot holding key, or the empty slot where it belongs.
   std::size_t SlotFor(const Key& key) const;
-  /// Whether a kept text is a short key's.
-  static bool SameShort(const char* kept, const Key& key);
   void Grow();
 
-  /// Where string id's text is kept: its size in a byte (or kLongSize and
-  /// 4 bytes), then its bytes.
-  /// The places are in blocks that never move, of 1024, 1024, 2048, 4096,
+  /// A string's text in 16 bytes: its size in the first byte and up to 15
+  /// bytes of text, zero-filled; or for a longer one kLongSize, its size in
+  /// bytes 4 to 7 and where the text is kept in bytes 8 to 15. A lookup of a
+  /// short name finds it here in two words, without reading anything else.
+  struct alignas(16) Record {
+    char bytes[16];
+  };
+  static constexpr std::size_t kInline = 15;
+  /// Whether a record holds a short key's text.
+  static bool SameShort(const Record& record, const Key& key);
+  /// The records are in blocks that never move, of 1024, 1024, 2048, 4096,
   /// ... entries, so that a thread may read them while more are added.
   static constexpr std::size_t kFirstBlock = 1024;
-  const char* TextAt(std::uint32_t id) const {
+  const Record& RecordOf(std::uint32_t id) const {
     const std::size_t block = std::bit_width(id / kFirstBlock);
     const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);
-    return places_[block][id - first];
+    return records_[block][id - first];
   }
-  /// A copy of text, after its size, in text_blocks_.
+  /// A copy of a text too long for its record, in text_blocks_.
   const char* Keep(std::string_view text);
 
   /// A short string found lately: its key's bytes and hash, and number.
@@ -150,7 +158,7 @@ class StringTable {
   std::unique_ptr<Recent[]> recent_;  // by hash, when kept
 
   std::size_t size_ = 0;
-  std::array<std::unique_ptr<const char*[]>, 24> places_;  // room for 2^32 strings
+  std::array<std::unique_ptr<Record[]>, 24> records_;  // room for 2^32 strings
   std::vector<std::unique_ptr<char[]>> text_blocks_;
   char* block_end_ = nullptr;   // the end of the last text block
   std::size_t block_free_ = 0;  // bytes free before it
