@@ -148,7 +148,9 @@ std::string NotFoundSummary(const ModelScan::NotFoundFiles& not_found) {
   const std::size_t named = std::min(not_found.first.size(), kNotFoundNamed);
   for (std::size_t k = 0; k < named; ++k) {
     if (k > 0) text += ", ";
-    text += not_found.first[k].name + " (" + std::to_string(not_found.first[k].count) + ")";
+    // Names come from models: control characters would reach the terminal.
+    for (const char c : not_found.first[k].name) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    text.append(" (").append(std::to_string(not_found.first[k].count)).append(")");
   }
   if (not_found.files > named) text += " and " + std::to_string(not_found.files - named) + " more";
   return text;

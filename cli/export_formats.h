@@ -36,7 +36,8 @@ void WriteJson(const BuyingListData& data, const TextSink& sink);
 inline constexpr std::size_t kNotFoundNamed = 10;
 
 /// "3 references to 2 files not found: ghost.dat (2), x.dat (1)", naming the
-/// first kNotFoundNamed files; "" when there are none.
+/// first kNotFoundNamed files (control characters shown as "?"); "" when
+/// there are none.
 std::string NotFoundSummary(const ModelScan::NotFoundFiles& not_found);
 
 }  // namespace kelvanor

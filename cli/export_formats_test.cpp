@@ -96,6 +96,7 @@ TEST(NotFoundSummary, CountsAndNamesAtMostTen) {
   } cases[] = {
       {{}, ""},
       {{1, 1, {{"x.dat", 1}}}, "1 reference to 1 file not found: x.dat (1)"},
+      {{1, 2, {{"\x1b[2Jx\t.dat", 2}}}, "2 references to 1 file not found: ?[2Jx?.dat (2)"},
       {{2, 3, {{"ghost.dat", 2}, {"x.dat", 1}}}, "3 references to 2 files not found: ghost.dat (2), x.dat (1)"},
       {many,
        "12 references to 12 files not found: f0.dat (1), f1.dat (1), f2.dat (1), f3.dat (1), f4.dat (1), f5.dat (1), "
