@@ -13,19 +13,32 @@ std::optional<std::size_t> PartTable::Find(std::string_view name) const {
 }
 
 void PartTable::Count(std::size_t k, ColourId colour, std::int64_t references) {
+  constexpr std::size_t kFewColours = 8;
   PartRecord& part = parts_[k];
   part.count += references;
-  // Most references repeat the colour met last; others are looked up.
-  if (!part.colours.empty() && part.colours.back().colour == colour) {
-    part.colours.back().count += references;
-    return;
+  // A part comes in a few colours, looked through in place; the colours of
+  // one that comes in more are also kept in a table.
+  const std::size_t colours = part.colours.size();
+  std::uint32_t at = PairIndex::kAbsent;
+  if (colours <= kFewColours) {
+    for (std::size_t c = 0; c < colours; ++c) {
+      if (part.colours[c].colour == colour) {
+        at = static_cast<std::uint32_t>(c);
+        break;
+      }
+    }
+  } else {
+    at = colour_at_.Find(static_cast<std::uint32_t>(k), colour);
   }
-  const auto entry = static_cast<std::uint32_t>(k);
-  std::uint32_t at = colour_at_.Find(entry, colour);
   if (at == PairIndex::kAbsent) {
-    at = static_cast<std::uint32_t>(part.colours.size());
+    at = static_cast<std::uint32_t>(colours);
     part.colours.push_back({colour, 0});
-    colour_at_.Set(entry, colour, at);
+    if (colours == kFewColours) {  // from now on in the table, those before too
+      for (std::size_t c = 0; c <= colours; ++c)
+        colour_at_.Set(static_cast<std::uint32_t>(k), part.colours[c].colour, static_cast<std::uint32_t>(c));
+    } else if (colours > kFewColours) {
+      colour_at_.Set(static_cast<std::uint32_t>(k), colour, at);
+    }
   }
   part.colours[at].count += references;
 }
