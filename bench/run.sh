@@ -4,12 +4,13 @@
 #   WORK_FOLDER  where the workloads are made (default /tmp/kelvanor-bench);
 #                they are made once and kept.
 #   --desktop    also times the desktop program on W1 under Xvfb.
+# RUNS (default 11) sets how many times each is run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/kelvanor-bench}
 desktop=${2:-}
 build=build
-runs=11
+runs=${RUNS:-11}
 cmake --build "$build" --target kelvanor-cli make_workloads plain_read >/dev/null
 [ -f "$work/w4/model.ldr" ] || "$build/bench/make_workloads" "$work"
 find "$work/lib/parts" -type f > "$work/parts.txt"

@@ -58,12 +58,24 @@ SectionRows::SectionRows(const std::vector<PartRecord>& parts, Section section) 
     row.part = k;
   }
   // Sort row numbers rather than rows: the same order, without moving rows.
+  // A row's first eight bytes as one number decide most comparisons without
+  // fetching its text.
   std::vector<std::uint32_t> order(rows.size());
-  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::vector<std::uint64_t> heads(rows.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    order[k] = k;
+    for (std::size_t b = 0; b < 8; ++b) {
+      const auto byte = b < rows[k].text.size() ? static_cast<unsigned char>(rows[k].text[b]) : 0;
+      heads[k] = heads[k] << 8 | byte;
+    }
+  }
   PivotSource random;
   QuickSort(
       order, 0, static_cast<std::ptrdiff_t>(order.size()) - 1,
-      [&rows](std::uint32_t a, std::uint32_t b) { return rows[a].text < rows[b].text; }, random);
+      [&](std::uint32_t a, std::uint32_t b) {
+        return heads[a] != heads[b] ? heads[a] < heads[b] : rows[a].text < rows[b].text;
+      },
+      random);
   rows_.reserve(rows.size());
   for (const std::uint32_t k : order) rows_.push_back(rows[k]);
 }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <functional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "pair_index.h"
 #include "text.h"
 
@@ -88,13 +92,11 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
       Count(entry, target, uses[u], colour_of(u));
   }
   if (!uses_sub_models) return true;
-  // Counted by colour, a reference is the number of its use; else its name.
-  const bool by_colour = !use_colours.empty();
-  for (const std::uint32_t reference : section.references) {
-    const std::uint32_t token = by_colour ? uses[reference].token : reference;
+  for (std::size_t i = 0; i < section.references.size(); ++i) {
+    const std::uint32_t token = section.references[i];
     if (const Target& target = targets_[token]; target.IsSubModel()) {
       if (!observer_.KeepGoing()) return false;
-      const ColourId colour = by_colour ? use_colours[reference] : kInheritedColour;
+      const ColourId colour = section.colours.empty() ? kInheritedColour : section.colours[i];
       AddSubModel(entry, sub_models_[target.index], ColourIn(entry, token, colour));
     }
   }
@@ -108,11 +110,10 @@ ColourId ModelScan::ColourIn(std::uint32_t entry, std::uint32_t token, ColourId 
 }
 
 // Each section's names are counted once a name (and colour), in order of
-// first use. Counted by colour, its references become the numbers of their
-// uses, which know the colour.
+// first use.
 void ModelScan::CountUses(DiskFile& file) {
   use_of_token_.resize(tokens_.size());
-  for (ModelSection& section : file.content.sections) {
+  for (const ModelSection& section : file.content.sections) {
     std::vector<Use>& uses = file.uses.emplace_back();
     std::vector<ColourId>& use_colours = file.use_colours.emplace_back();
     if (section.colours.empty())
@@ -120,12 +121,11 @@ void ModelScan::CountUses(DiskFile& file) {
     else
       CountUsesByColour(section, uses, use_colours);
     for (const Use& use : uses) use_of_token_[use.token] = 0;
-    std::vector<ColourId>().swap(section.colours);
   }
 }
 
 // use_of_token_ holds 1 + a name's use.
-void ModelScan::CountUsesByName(ModelSection& section, std::vector<Use>& uses) {
+void ModelScan::CountUsesByName(const ModelSection& section, std::vector<Use>& uses) {
   for (const std::uint32_t reference : section.references) {
     std::uint32_t& at = use_of_token_[reference];
     // A name used more often than a count holds gets a second use.
@@ -137,41 +137,140 @@ void ModelScan::CountUsesByName(ModelSection& section, std::vector<Use>& uses) {
   }
 }
 
-// use_of_token_ holds 1 + a name's last use, and a bit once the name is used
-// in more than one colour: then its uses are found by name and colour.
-void ModelScan::CountUsesByColour(ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours) {
-  constexpr std::uint32_t kManyColours = std::uint32_t{1} << 31;
-  PairIndex pairs;
+namespace {
+
+// A name's first eight colours in a section and how often each was met, in
+// one cache line: most names are used in a few colours, and a model's
+// references go from name to name at random.
+struct alignas(64) ColourGroup {
+  // A direct colour's tag with more bits than a colour has: no reference's.
+  static constexpr ColourId kFree = 0x7FFFFFFF;
+  static constexpr std::uint32_t kSlots = 8;
+  ColourId colours[kSlots] = {kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree};
+  std::uint32_t counts[kSlots] = {};
+
+  /// The slot that holds colour, or kSlots.
+  std::uint32_t Find(ColourId colour) const {
+    // Compared all at once, without a branch.
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
+    const auto* slots = reinterpret_cast<const __m128i*>(colours);
+    const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(slots), wanted))) |
+                      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(slots + 1), wanted))) << 4;
+#else
+    std::uint32_t found = 0;
+    for (std::uint32_t k = 0; k < kSlots; ++k) found |= std::uint32_t{colours[k] == colour} << k;
+#endif
+    return found ? static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(found))) : kSlots;
+  }
+};
+static_assert(sizeof(ColourGroup) == 64);
+
+}  // namespace
+
+// use_of_token_ holds 1 + a name's entry while the name has been met in one
+// colour, then its colour group, marked. A name's colours past eight, and
+// counts past what a count holds, are kept aside as further uses of its
+// group. The uses come out by name in order of first use, each name's
+// colours in order of first use.
+void ModelScan::CountUsesByColour(const ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours) {
+  constexpr std::uint32_t kInGroup = std::uint32_t{1} << 31;
+  struct Name {
+    std::uint32_t token;
+    ColourId colour;      // ColourGroup::kFree once in a group
+    std::uint32_t count;  // then the group's number
+  };
+  struct Further {
+    std::uint32_t group;
+    ColourId colour;
+    std::uint32_t count;
+  };
+  std::vector<Name> names;
+  std::vector<ColourGroup> groups;
+  std::vector<Further> further;
+  PairIndex further_at;  // by group and colour, the one still counting
   const std::size_t count = section.references.size();
+  const std::uint32_t* const references = section.references.data();
+  std::uint32_t* const use_of_token = use_of_token_.data();
   for (std::size_t i = 0; i < count; ++i) {
-    // A name's uses in other colours are in a table too large for the
-    // cache: fetched a few references ahead.
-    constexpr std::size_t kAhead = 8;
-    if (i + kAhead < count) pairs.Prefetch(section.references[i + kAhead], section.colours[i + kAhead]);
-    const std::uint32_t token = section.references[i];
+    // Fetched a few references ahead: the groups are too many for the
+    // nearest cache.
+    constexpr std::size_t kAhead = 16;
+    if (i + kAhead < count) {
+      const std::uint32_t ahead = use_of_token[references[i + kAhead]];
+      if (ahead & kInGroup)
+        __builtin_prefetch(&groups[ahead & ~kInGroup]);
+      else if (ahead != 0)
+        __builtin_prefetch(&names[ahead - 1]);
+    }
+    const std::uint32_t token = references[i];
     const ColourId colour = section.colours[i];
-    std::uint32_t& last = use_of_token_[token];
-    std::uint32_t u = PairIndex::kAbsent;
-    if (last != 0) {
-      const std::uint32_t recent = (last & ~kManyColours) - 1;
-      if (colours[recent] == colour) {
-        u = recent;
-      } else if (last & kManyColours) {
-        u = pairs.Find(token, colour);
-      } else {
-        pairs.Set(token, colours[recent], recent);
-        last |= kManyColours;
+    std::uint32_t& use = use_of_token[token];
+    if (use == 0) {
+      names.push_back({token, colour, 1});
+      use = static_cast<std::uint32_t>(names.size());
+      continue;
+    }
+    if ((use & kInGroup) == 0) {
+      Name& name = names[use - 1];
+      if (name.colour == colour && name.count != kFullCount) {
+        ++name.count;
+        continue;
       }
+      // A second colour: the name's colours go into a group of their own.
+      ColourGroup& group = groups.emplace_back();
+      group.colours[0] = name.colour;
+      group.counts[0] = name.count;
+      name.colour = ColourGroup::kFree;
+      name.count = static_cast<std::uint32_t>(groups.size() - 1);
+      use = kInGroup | name.count;
     }
-    if (u == PairIndex::kAbsent || uses[u].count == kFullCount) {
-      u = static_cast<std::uint32_t>(uses.size());
-      uses.push_back({token, 0});
-      colours.push_back(colour);
-      if (last & kManyColours) pairs.Set(token, colour, u);
+    const std::uint32_t g = use & ~kInGroup;
+    ColourGroup& group = groups[g];
+    std::uint32_t slot = group.Find(colour);
+    if (slot < ColourGroup::kSlots && group.counts[slot] != kFullCount) [[likely]] {
+      ++group.counts[slot];
+      continue;
     }
-    ++uses[u].count;
-    last = (last & kManyColours) | (u + 1);
-    section.references[i] = u;
+    if (slot == ColourGroup::kSlots && (slot = group.Find(ColourGroup::kFree)) < ColourGroup::kSlots)
+      group.colours[slot] = colour;
+    if (slot < ColourGroup::kSlots) {
+      if (group.counts[slot] == kFullCount) {  // continued in a further use
+        further.push_back({g, colour, kFullCount});
+        group.counts[slot] = 0;
+      }
+      ++group.counts[slot];
+      continue;
+    }
+    std::uint32_t at = further_at.Find(g, colour);
+    if (at == PairIndex::kAbsent || further[at].count == kFullCount) {
+      at = static_cast<std::uint32_t>(further.size());
+      further.push_back({g, colour, 0});
+      further_at.Set(g, colour, at);
+    }
+    ++further[at].count;
+  }
+  std::stable_sort(further.begin(), further.end(),
+                   [](const Further& a, const Further& b) { return a.group < b.group; });
+  uses.reserve(names.size() + 3 * groups.size());
+  colours.reserve(uses.capacity());
+  for (const Name& name : names) {
+    if (name.colour != ColourGroup::kFree) {
+      uses.push_back({name.token, name.count});
+      colours.push_back(name.colour);
+      continue;
+    }
+    const ColourGroup& group = groups[name.count];
+    for (std::uint32_t k = 0; k < ColourGroup::kSlots && group.colours[k] != ColourGroup::kFree; ++k) {
+      uses.push_back({name.token, group.counts[k]});
+      colours.push_back(group.colours[k]);
+    }
+    const auto first = std::lower_bound(further.begin(), further.end(), name.count,
+                                        [](const Further& f, std::uint32_t g) { return f.group < g; });
+    for (auto f = first; f != further.end() && f->group == name.count; ++f) {
+      uses.push_back({name.token, f->count});
+      colours.push_back(f->colour);
+    }
   }
 }
 
@@ -278,7 +377,10 @@ void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, Colou
 
 void ModelScan::Release() {
   for (DiskFile& file : files_) {
-    for (ModelSection& section : file.content.sections) std::vector<std::uint32_t>().swap(section.references);
+    for (ModelSection& section : file.content.sections) {
+      std::vector<std::uint32_t>().swap(section.references);
+      std::vector<ColourId>().swap(section.colours);
+    }
     std::vector<std::vector<Use>>().swap(file.uses);
     std::vector<std::vector<ColourId>>().swap(file.use_colours);
   }

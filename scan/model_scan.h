@@ -94,7 +94,7 @@ class ModelScan {
   struct DiskFile {
     std::string path;
     bool read = false;
-    ModelFile content;                               ///< once read, its sections' references are numbers of their uses
+    ModelFile content;                               ///< once read
     std::vector<std::vector<Use>> uses;              ///< by section: each name and colour once, in order of first use
     std::vector<std::vector<ColourId>> use_colours;  ///< by section and use, when counted by colour
   };
@@ -124,8 +124,8 @@ class ModelScan {
   std::uint32_t NewSubModel(Model model);
   void CountUses(DiskFile& file);
   static constexpr std::uint32_t kFullCount = ~std::uint32_t{0};
-  void CountUsesByName(ModelSection& section, std::vector<Use>& uses);
-  void CountUsesByColour(ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours);
+  void CountUsesByName(const ModelSection& section, std::vector<Use>& uses);
+  void CountUsesByColour(const ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours);
   void AddSubModel(std::uint32_t entry, Model model, ColourId colour);
   /// Counts a use in colour (as written) in the model at queue entry, when
   /// its target is a part or nothing.
