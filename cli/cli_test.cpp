@@ -182,7 +182,7 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
        "kelvanor-cli: nowhere/r.txt: No such file or directory\n"},
       {"no model", {"-L", "lib"}, 2, "MODEL is required"},
       {"unknown option", {"--colour", "work/house.ldr"}, 2, "The following argument was not expected: --colour"},
-      {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json}"},
+      {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json,html}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

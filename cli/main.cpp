@@ -17,6 +17,7 @@
 #include "export_formats.h"
 #include "library_root.h"
 #include "model_scan.h"
+#include "parts_list_job.h"
 #include "progress_line.h"
 #include "report_job.h"
 #include "safe_file.h"
@@ -51,8 +52,9 @@ int main(int argc, char** argv) {
       ->type_name("DIR");
   app.add_option("-o,--output", output, "Write the report to FILE instead of standard output")->type_name("FILE");
   app.add_option("-f,--format", format,
-                 "Report format: text (default), or the buying list (each part in each colour) as csv or json")
-      ->check(CLI::IsMember({"text", "csv", "json"}))
+                 "Report format: text (default), or the buying list (each part in each colour) as csv, json,\n"
+                 "or html (a parts list with a picture of every part, in one file)")
+      ->check(CLI::IsMember({"text", "csv", "json", "html"}))
       ->type_name("FORMAT");
   app.add_flag("-q,--quiet", quiet, "Show no progress line");
   app.add_option("MODEL", model, "The model file (.ldr, .dat or .mpd)")->required();
@@ -79,14 +81,15 @@ int main(int argc, char** argv) {
     SilentObserver silent;
     std::unique_ptr<ProgressLine> progress;
     if (!quiet && ::isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(stderr, model);
-    // The buying list (CSV, JSON) counts parts by colour; the text report
+    // The buying list (CSV, JSON, HTML) counts parts by colour; the text report
     // does not need to.
     const bool buying_list = format != "text";
-    ModelScan scan(*root, ModelFolder(model), progress ? static_cast<ScanObserver&>(*progress) : silent, buying_list);
+    ModelNameKeeper observer(progress ? static_cast<ScanObserver&>(*progress) : silent);
+    ModelScan scan(*root, ModelFolder(model), observer, buying_list);
     scan.Run(model);
     progress.reset();
     // JSON lists every file not found; the warning names the first few.
-    auto not_found = scan.FilesNotFound(format == "json" ? SIZE_MAX : kNotFoundNamed);
+    auto not_found = scan.FilesNotFound(format == "json" || format == "html" ? SIZE_MAX : kNotFoundNamed);
     if (not_found.files > 0) std::fprintf(stderr, "kelvanor-cli: %s\n", NotFoundSummary(not_found).c_str());
 
     BuyingListData list;
@@ -97,11 +100,15 @@ int main(int argc, char** argv) {
               &colours};
     }
     // Every format goes out as it is made.
+    std::vector<std::string> warnings;
     const auto write = [&](const TextSink& sink) {
       if (format == "csv")
         WriteCsv(list, sink);
       else if (format == "json")
         WriteJson(list, sink);
+      else if (format == "html")
+        WritePartsList({MakeReportHeader(model), observer.name().empty() ? model : observer.name()}, list, *root,
+                       warnings, sink);
       else
         WriteReport(MakeReportHeader(model), scan.parts(), scan.total_parts(), sink);
     };
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
       if (!written || std::fflush(stdout) != 0)
         return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
     }
+    for (const std::string& warning : warnings) std::fprintf(stderr, "kelvanor-cli: %s\n", warning.c_str());
     // Done. Ending here frees the scan's memory in one go, faster than
     // taking it apart piece by piece on the way out of main.
     std::exit(EXIT_SUCCESS);

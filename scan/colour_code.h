@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,16 @@ class ColourCodes {
       }
       if (digits) return value;
     }
+    if (const auto number = Number(field)) return *number;
+    return kTextTag | others_.Intern(field);
+  }
+
+  /// A decimal code's or a direct colour's number, without a table; other
+  /// texts have none.
+  static std::optional<ColourId> Number(std::string_view field) {
     if (const auto code = Decimal(field)) return *code;
     if (const auto rgb = Direct(field)) return kDirectTag | *rgb;
-    return kTextTag | others_.Intern(field);
+    return std::nullopt;
   }
 
   /// The code as reports show it: a decimal number without leading zeros,

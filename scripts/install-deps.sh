@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xdotool imagemagick x11-utils time
   clang clang-format libclang-rt-14-dev
   desktop-file-utils man-db groff-base dpkg-dev file
+  chromium chromium-driver python3-selenium poppler-utils
 )
 
 missing=()

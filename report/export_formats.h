@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "colour_table.h"
@@ -20,6 +22,36 @@ struct BuyingListData {
   const ColourCodes* codes = nullptr;
   const ColourTable* colours = nullptr;
 };
+
+/// How a colour shows in a list.
+struct ColourText {
+  std::string code;                            ///< as ColourCodes::Text gives it
+  std::optional<ColourDefinition> definition;  ///< from the library's LDConfig.ldr
+};
+
+/// One line of the buying list: a part in one colour.
+struct BuyingListRow {
+  const PartRecord* part;
+  ColourId colour;
+  std::int64_t count;
+  const ColourText* text;
+};
+
+/// The buying list's lines: parts in the report's part-number order, each
+/// part's colours by code (numbers by value first, then the others by text).
+class BuyingListRows {
+ public:
+  explicit BuyingListRows(const BuyingListData& data);
+  const std::vector<BuyingListRow>& rows() const { return rows_; }
+
+ private:
+  std::unordered_map<ColourId, ColourText> texts_;  // the rows point into it
+  std::vector<BuyingListRow> rows_;
+};
+
+/// Whether colour a comes before b in a list: numbers by value first, then
+/// the others by text.
+bool ColourBefore(ColourId a, const ColourText& a_text, ColourId b, const ColourText& b_text);
 
 /// The buying list as CSV (RFC 4180, CR LF lines): a header line
 /// part,description,colour_code,colour,count,bfc and one row per part and

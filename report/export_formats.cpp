@@ -19,36 +19,6 @@ std::vector<const PartRecord*> ByPartNumber(const std::vector<PartRecord>& parts
   return out;
 }
 
-// What a colour shows, worked out once per colour of a list.
-struct ColourText {
-  std::string code;
-  std::optional<ColourDefinition> definition;
-};
-class ColourTexts {
- public:
-  explicit ColourTexts(const BuyingListData& data) : data_(data) {}
-  const ColourText& operator[](ColourId colour) {
-    auto [it, added] = texts_.try_emplace(colour);
-    if (added) it->second = {data_.codes->Text(colour), data_.colours->Find(*data_.codes, colour)};
-    return it->second;
-  }
-
- private:
-  const BuyingListData& data_;
-  std::unordered_map<ColourId, ColourText> texts_;
-};
-
-// A part's colours by code: numbers by value first, then the others by text.
-std::vector<ColourCount> ByCode(const PartRecord& part, ColourTexts& texts) {
-  std::vector<ColourCount> colours = part.colours;
-  std::sort(colours.begin(), colours.end(), [&](const ColourCount& a, const ColourCount& b) {
-    const bool a_number = ColourCodes::IsDecimal(a.colour), b_number = ColourCodes::IsDecimal(b.colour);
-    if (a_number != b_number) return a_number;
-    return a_number ? a.colour < b.colour : texts[a.colour].code < texts[b.colour].code;
-  });
-  return colours;
-}
-
 // A field quoted where it needs to be, then sep.
 void AppendCsvField(std::string& out, std::string_view s, char sep) {
   if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -81,18 +51,38 @@ std::string Indented(const nlohmann::ordered_json& json, std::size_t depth) {
 
 }  // namespace
 
-void WriteCsv(const BuyingListData& data, const TextSink& sink) {
-  ColourTexts texts(data);
-  std::string out = "part,description,colour_code,colour,count,bfc\r\n";
+bool ColourBefore(ColourId a, const ColourText& a_text, ColourId b, const ColourText& b_text) {
+  const bool a_number = ColourCodes::IsDecimal(a), b_number = ColourCodes::IsDecimal(b);
+  if (a_number != b_number) return a_number;
+  return a_number ? a < b : a_text.code < b_text.code;
+}
+
+BuyingListRows::BuyingListRows(const BuyingListData& data) {
+  const auto text = [&](ColourId colour) {
+    auto [it, added] = texts_.try_emplace(colour);
+    if (added) it->second = {data.codes->Text(colour), data.colours->Find(*data.codes, colour)};
+    return &it->second;
+  };
   for (const PartRecord* p : ByPartNumber(data.parts)) {
-    for (const ColourCount& colour : ByCode(*p, texts)) {
-      const ColourText& text = texts[colour.colour];
-      AppendCsvField(out, StripExtension(p->file_name), ',');
-      AppendCsvField(out, p->description, ',');
-      AppendCsvField(out, text.code, ',');
-      AppendCsvField(out, text.definition ? std::string_view(text.definition->name) : std::string_view(), ',');
-      out.append(std::to_string(colour.count)).append(p->bfc ? ",Yes\r\n" : ",No\r\n");
-    }
+    const std::size_t first = rows_.size();
+    for (const ColourCount& colour : p->colours) rows_.push_back({p, colour.colour, colour.count, text(colour.colour)});
+    std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.end(),
+              [](const BuyingListRow& a, const BuyingListRow& b) {
+                return ColourBefore(a.colour, *a.text, b.colour, *b.text);
+              });
+  }
+}
+
+void WriteCsv(const BuyingListData& data, const TextSink& sink) {
+  std::string out = "part,description,colour_code,colour,count,bfc\r\n";
+  const BuyingListRows list(data);
+  for (const BuyingListRow& row : list.rows()) {
+    const PartRecord* p = row.part;
+    AppendCsvField(out, StripExtension(p->file_name), ',');
+    AppendCsvField(out, p->description, ',');
+    AppendCsvField(out, row.text->code, ',');
+    AppendCsvField(out, row.text->definition ? std::string_view(row.text->definition->name) : std::string_view(), ',');
+    out.append(std::to_string(row.count)).append(p->bfc ? ",Yes\r\n" : ",No\r\n");
     if (out.size() >= 64 * 1024) {
       sink(out);
       out.clear();
@@ -108,16 +98,18 @@ void WriteJson(const BuyingListData& data, const TextSink& sink) {
   text.resize(text.size() - 2);  // the closing "\n}"
   text += ",\n  \"parts\": [";
   sink(text);
-  ColourTexts texts(data);
   bool first = true;
-  for (const PartRecord* p : ByPartNumber(data.parts)) {
+  const BuyingListRows list(data);
+  const std::vector<BuyingListRow>& rows = list.rows();
+  for (std::size_t r = 0; r < rows.size();) {
+    const PartRecord* p = rows[r].part;
     nlohmann::ordered_json colours = nlohmann::ordered_json::array();
-    for (const ColourCount& colour : ByCode(*p, texts)) {
-      const ColourText& shown = texts[colour.colour];
+    for (; r < rows.size() && rows[r].part == p; ++r) {
+      const ColourText& shown = *rows[r].text;
       colours.push_back({{"code", shown.code},
                          {"name", shown.definition ? nlohmann::ordered_json(shown.definition->name) : nullptr},
                          {"rgb", shown.definition ? nlohmann::ordered_json(shown.definition->value) : nullptr},
-                         {"count", colour.count}});
+                         {"count", rows[r].count}});
     }
     const nlohmann::ordered_json part = {{"part", std::string(StripExtension(p->file_name))},
                                          {"file", p->file_name},

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "colour_code.h"
+#include "path_lookup.h"
+
+namespace kelvanor::render {
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+};
+
+/// A colour field that is neither a decimal code nor a direct colour.
+inline constexpr ColourId kUnknownColour = ~ColourId{0};
+/// Colour 24: the edge colour of the colour 16 stands for.
+inline constexpr ColourId kEdgeColour = 24;
+
+/// What one LDraw file draws, as it writes it: its lines, faces and
+/// optional lines in its own coordinates, and the files it references.
+struct FileGeometry {
+  struct Reference {
+    std::string name;
+    ColourId colour;
+    float m[12];  ///< x y z a b c d e f g h i, as the line gives them
+  };
+  struct Edge {
+    ColourId colour;
+    Vec3 p[2];
+  };
+  struct Face {  ///< a triangle; a quad is two
+    ColourId colour;
+    Vec3 p[3];
+  };
+  struct OptionalLine {
+    ColourId colour;
+    Vec3 p[2];
+    Vec3 control[2];
+  };
+  std::vector<Reference> references;
+  std::vector<Edge> edges;
+  std::vector<Face> faces;
+  std::vector<OptionalLine> optional_lines;
+  bool truncated = false;  ///< it held more than kMostPrimitives; the rest is left out
+
+  /// Reads one line; lines of other types, and lines whose numbers are not
+  /// all finite, add nothing.
+  void AddLine(std::string_view line);
+  std::size_t size() const { return references.size() + edges.size() + faces.size() + optional_lines.size(); }
+};
+
+/// The most lines, faces and references kept of one file.
+inline constexpr std::size_t kMostPrimitives = 4'000'000;
+
+/// Reads a file's geometry; an unreadable file gives none.
+FileGeometry ReadGeometry(const std::string& path);
+
+/// The files of a library's part folders, each read once when first asked
+/// for and kept. Threads may ask at once.
+class GeometryLibrary {
+ public:
+  /// folders end in "/", in the order a name is looked for.
+  explicit GeometryLibrary(std::vector<std::string> folders);
+
+  /// The file a reference names ("\" as "/", any letter case), or null
+  /// when no folder holds it.
+  const FileGeometry* Find(std::string_view name);
+
+ private:
+  struct Entry {
+    std::once_flag read;
+    std::unique_ptr<FileGeometry> geometry;  // null when not found
+  };
+  std::vector<std::string> folders_;
+  PathLookup lookup_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;  // by lower-cased name with "/"
+};
+
+}  // namespace kelvanor::render

@@ -1,0 +1,245 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace kelvanor::render {
+namespace {
+
+constexpr int kSamples = 3;         // per pixel, across and down: the antialiasing
+constexpr double kMargin = 0.04;    // of the picture's side, all round
+constexpr double kEdgeWidth = 1.1;  // in pixels
+constexpr double kMostWork = 4e8;   // samples looked at for one picture, at most
+
+struct Vec {
+  double x, y, z;
+};
+Vec Normalised(Vec v) {
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length > 0 ? Vec{v.x / length, v.y / length, v.z / length} : Vec{0, 0, 0};
+}
+double Dot(const Vec& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The camera 30 degrees above and 45 degrees round from the front (LDraw's
+// -Z side) towards the right (+X); LDraw's -Y is up. right x up = back, as
+// in the part's own right-handed coordinates, so nothing is mirrored.
+struct Camera {
+  Vec right, up, back;
+};
+Camera MakeCamera() {
+  const double pi = std::acos(-1.0);
+  const double down = 30 * pi / 180, round = 45 * pi / 180;
+  const Vec back{std::cos(down) * std::sin(round), -std::sin(down), -std::cos(down) * std::cos(round)};
+  // right = world up (0, -1, 0) x back; up = back x right.
+  const Vec right = Normalised({-back.z, 0, back.x});
+  const Vec up{back.y * right.z - back.z * right.y, back.z * right.x - back.x * right.z,
+               back.x * right.y - back.y * right.x};
+  return {right, up, back};
+}
+
+// The light comes from the upper left and in front, in the camera's terms:
+// a brick's top, front and side come out in three tones.
+const Vec kLight = Normalised({-0.5, 0.8, 0.6});
+
+struct Point {
+  double x, y, z;  // samples across and down; z grows towards the camera
+};
+
+struct Colour {
+  float r, g, b, a;  // alpha premultiplied
+};
+
+class Canvas {
+ public:
+  explicit Canvas(int side)
+      : side_(side),
+        depth_(static_cast<std::size_t>(side) * side, -std::numeric_limits<double>::infinity()),
+        colour_(static_cast<std::size_t>(side) * side, Colour{0, 0, 0, 0}) {}
+
+  enum class Mode { kOpaque, kBlend };
+
+  // Fills a triangle, colours at its corners (premultiplied). Opaque faces
+  // hide what is behind them; blended ones show it through; lines are drawn
+  // over faces they lie on, up to bias nearer.
+  void Fill(const Point (&p)[3], const Colour (&c)[3], Mode mode, double bias = 0) {
+    const double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (!(std::abs(area) > 1e-12) || work_ > kMostWork) return;
+    const auto lo = [&](double u, double v, double w) {
+      return std::max(0, static_cast<int>(std::floor(std::clamp(std::min({u, v, w}), -1.0, double(side_)))));
+    };
+    const auto hi = [&](double u, double v, double w) {
+      return std::min(side_ - 1, static_cast<int>(std::ceil(std::clamp(std::max({u, v, w}), -1.0, double(side_)))));
+    };
+    const int x0 = lo(p[0].x, p[1].x, p[2].x), x1 = hi(p[0].x, p[1].x, p[2].x);
+    const int y0 = lo(p[0].y, p[1].y, p[2].y), y1 = hi(p[0].y, p[1].y, p[2].y);
+    if (x0 > x1 || y0 > y1) return;
+    work_ += double(x1 - x0 + 1) * (y1 - y0 + 1);
+    for (int y = y0; y <= y1; ++y) {
+      const double sy = y + 0.5;
+      for (int x = x0; x <= x1; ++x) {
+        const double sx = x + 0.5;
+        // The sample's weights of the corners, all positive inside.
+        const double w0 = ((p[1].x - sx) * (p[2].y - sy) - (p[2].x - sx) * (p[1].y - sy)) / area;
+        const double w1 = ((p[2].x - sx) * (p[0].y - sy) - (p[0].x - sx) * (p[2].y - sy)) / area;
+        const double w2 = 1 - w0 - w1;
+        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        const double z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
+        const std::size_t i = static_cast<std::size_t>(y) * side_ + x;
+        if (!(z + bias > depth_[i])) continue;
+        const auto mix = [&](float Colour::*part) {
+          return static_cast<float>(w0 * (c[0].*part) + w1 * (c[1].*part) + w2 * (c[2].*part));
+        };
+        const Colour source{mix(&Colour::r), mix(&Colour::g), mix(&Colour::b), mix(&Colour::a)};
+        Colour& target = colour_[i];
+        if (mode == Mode::kOpaque) {
+          target = source;
+          depth_[i] = z;
+        } else {
+          const float keep = 1 - source.a;
+          target = {source.r + target.r * keep, source.g + target.g * keep, source.b + target.b * keep,
+                    source.a + target.a * keep};
+        }
+      }
+    }
+  }
+
+  // A line as a band kEdgeWidth pixels wide, its ends squared off.
+  void Line(const Point& a, const Point& b, const Colour& colour, double half_width, double bias) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 1e-9) {
+      dx = dx / length * half_width;
+      dy = dy / length * half_width;
+    } else {
+      dx = half_width;
+      dy = 0;
+    }
+    const Point q[4] = {{a.x - dx - dy, a.y - dy + dx, a.z},
+                        {a.x - dx + dy, a.y - dy - dx, a.z},
+                        {b.x + dx + dy, b.y + dy - dx, b.z},
+                        {b.x + dx - dy, b.y + dy + dx, b.z}};
+    const Colour c[3] = {colour, colour, colour};
+    Fill({q[0], q[1], q[2]}, c, Mode::kBlend, bias);
+    Fill({q[0], q[2], q[3]}, c, Mode::kBlend, bias);
+  }
+
+  // Each pixel the mean of its samples.
+  Image Shrink(int size) const {
+    Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4)};
+    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        double r = 0, g = 0, b = 0, a = 0;
+        for (int sy = 0; sy < kSamples; ++sy) {
+          for (int sx = 0; sx < kSamples; ++sx) {
+            const Colour& c = colour_[static_cast<std::size_t>(y * kSamples + sy) * side_ + x * kSamples + sx];
+            r += c.r, g += c.g, b += c.b, a += c.a;
+          }
+        }
+        std::uint8_t* out = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+        if (a > 0) {
+          out[0] = byte(r / a), out[1] = byte(g / a), out[2] = byte(b / a);
+          out[3] = byte(a / (kSamples * kSamples));
+        }
+      }
+    }
+    return image;
+  }
+
+ private:
+  int side_;
+  std::vector<double> depth_;
+  std::vector<Colour> colour_;
+  double work_ = 0;
+};
+
+Colour Premultiplied(const Rgba& c, double light) {
+  const float a = c.a / 255.0f;
+  const auto channel = [&](std::uint8_t v) { return static_cast<float>(std::min(1.0, v / 255.0 * light) * a); };
+  return {channel(c.r), channel(c.g), channel(c.b), a};
+}
+
+}  // namespace
+
+Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size) {
+  static const Camera camera = MakeCamera();
+  const int side = size * kSamples;
+  const auto view = [&](const Vec3& p) { return Point{Dot(camera.right, p), -Dot(camera.up, p), Dot(camera.back, p)}; };
+
+  // Fitted to the picture by what it draws.
+  double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
+  const auto extend = [&](const Vec3& p) {
+    const Point v = view(p);
+    left = std::min(left, v.x), right = std::max(right, v.x);
+    top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+  };
+  for (const auto& t : mesh.triangles)
+    for (const Vec3& p : t.p) extend(p);
+  for (const auto& l : mesh.lines)
+    for (const Vec3& p : l.p) extend(p);
+  Canvas canvas(side);
+  const double extent = std::max(right - left, bottom - top);
+  if (!std::isfinite(extent)) return canvas.Shrink(size);  // nothing to draw
+  const double scale = extent > 0 ? side * (1 - 2 * kMargin) / extent : 1;
+  if (!std::isfinite(scale)) return canvas.Shrink(size);
+  const double mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
+  const auto place = [&](const Vec3& p) {
+    const Point v = view(p);
+    return Point{(v.x - mid_x) * scale + side / 2.0, (v.y - mid_y) * scale + side / 2.0, v.z * scale};
+  };
+  const auto colour = [&](std::uint32_t k) { return k < paint.size() ? paint[k] : Rgba{160, 160, 160, 255}; };
+
+  // Faces: the opaque ones first, then the translucent ones from the back.
+  std::vector<std::uint32_t> translucent;
+  const auto draw_face = [&](const Mesh::Triangle& t, Canvas::Mode mode) {
+    const Point p[3] = {place(t.p[0]), place(t.p[1]), place(t.p[2])};
+    // Lit on the side that faces the camera, whichever way it is wound.
+    const Vec3 a = t.p[0], b = t.p[1], c = t.p[2];
+    const Vec3 face{(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y),
+                    (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
+                    (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
+    const double toward = Dot(camera.back, face) < 0 ? -1 : 1;
+    Colour corners[3];
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& n = t.normal[k];
+      const Vec lit{toward * Dot(camera.right, n), toward * Dot(camera.up, n), toward * Dot(camera.back, n)};
+      const double diffuse = std::max(0.0, lit.x * kLight.x + lit.y * kLight.y + lit.z * kLight.z);
+      corners[k] = Premultiplied(colour(t.colour), 0.45 + 0.55 * diffuse);
+    }
+    canvas.Fill(p, corners, mode);
+  };
+  for (std::uint32_t k = 0; k < mesh.triangles.size(); ++k) {
+    if (colour(mesh.triangles[k].colour).a < 255)
+      translucent.push_back(k);
+    else
+      draw_face(mesh.triangles[k], Canvas::Mode::kOpaque);
+  }
+
+  // Edges over the faces they lie on, hidden by those in front.
+  const double half_width = kEdgeWidth * kSamples / 2;
+  const double bias = 1.5 * half_width + 0.5 * scale;
+  for (const auto& l : mesh.lines)
+    canvas.Line(place(l.p[0]), place(l.p[1]), Premultiplied(colour(l.colour), 1), half_width, bias);
+  // An optional line outlines a curved surface where it turns away: where
+  // both control points are on the same side of it.
+  for (const auto& l : mesh.optional_lines) {
+    const Point a = place(l.p[0]), b = place(l.p[1]), c0 = place(l.control[0]), c1 = place(l.control[1]);
+    const auto side_of = [&](const Point& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    if (side_of(c0) * side_of(c1) > 0) canvas.Line(a, b, Premultiplied(colour(l.colour), 1), half_width, bias);
+  }
+
+  std::vector<double> depth(translucent.size());
+  for (std::size_t k = 0; k < translucent.size(); ++k) {
+    const auto& t = mesh.triangles[translucent[k]];
+    depth[k] = place(t.p[0]).z + place(t.p[1]).z + place(t.p[2]).z;
+  }
+  std::vector<std::size_t> order(translucent.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+  for (const std::size_t k : order) draw_face(mesh.triangles[translucent[k]], Canvas::Mode::kBlend);
+  return canvas.Shrink(size);
+}
+
+}  // namespace kelvanor::render
