@@ -57,7 +57,7 @@ struct FileGeometry {
 };
 
 /// The most lines, faces and references kept of one file.
-inline constexpr std::size_t kMostPrimitives = 4'000'000;
+inline constexpr std::size_t kMostPrimitives = 1'000'000;
 
 /// Reads a file's geometry; an unreadable file gives none.
 FileGeometry ReadGeometry(const std::string& path);

@@ -121,7 +121,10 @@ class Flattener {
 // different transforms rounds alike.
 using PointKey = std::array<std::int64_t, 3>;
 PointKey KeyOf(const Vec3& p) {
-  const auto q = [](float v) { return static_cast<std::int64_t>(std::llround(double{v} * 64)); };
+  const auto q = [](float v) {
+    const double d = std::clamp(double{v} * 64, -1e17, 1e17);  // far beyond any part, within the key
+    return static_cast<std::int64_t>(d < 0 ? d - 0.5 : d + 0.5);
+  };
   return {q(p.x), q(p.y), q(p.z)};
 }
 struct PointHash {
@@ -148,38 +151,56 @@ EdgeKey EdgeOf(const Vec3& p, const Vec3& q) {
 void SmoothNormals(Mesh& mesh) {
   constexpr double kShallow = 0.76;     // cos 40 degrees: a 16-sided cylinder is curved, a box is not
   constexpr std::size_t kCrowded = 64;  // a point shared by more faces keeps them flat
-  std::vector<Vec3> face_normal(mesh.triangles.size());
+  const std::size_t count = mesh.triangles.size();
+  std::unordered_set<EdgeKey, EdgeHash> edge_lines;
+  for (const auto& line : mesh.lines) edge_lines.insert(EdgeOf(line.p[0], line.p[1]));
+  // Each face's normal, corners, and sides that an edge line runs along.
+  struct Face {
+    Vec3 normal;
+    PointKey corners[3];
+    EdgeKey hard[3];
+    int hard_sides = 0;
+  };
+  std::vector<Face> faces(count);
   std::unordered_map<PointKey, std::vector<std::uint32_t>, PointHash> at;  // faces by corner
-  for (std::uint32_t f = 0; f < mesh.triangles.size(); ++f) {
+  for (std::uint32_t f = 0; f < count; ++f) {
     const auto& p = mesh.triangles[f].p;
-    face_normal[f] = Normalised(Cross(Sub(p[1], p[0]), Sub(p[2], p[0])));
-    for (const Vec3& corner : p) at[KeyOf(corner)].push_back(f);
+    Face& face = faces[f];
+    face.normal = Normalised(Cross(Sub(p[1], p[0]), Sub(p[2], p[0])));
+    for (int c = 0; c < 3; ++c) {
+      face.corners[c] = KeyOf(p[c]);
+      at[face.corners[c]].push_back(f);
+    }
+    for (int c = 0; c < 3; ++c) {
+      PointKey a = face.corners[c], b = face.corners[(c + 1) % 3];
+      if (b < a) std::swap(a, b);
+      if (!edge_lines.empty() && edge_lines.count({a, b})) face.hard[face.hard_sides++] = {a, b};
+    }
   }
-  std::unordered_set<EdgeKey, EdgeHash> hard;
-  for (const auto& line : mesh.lines) hard.insert(EdgeOf(line.p[0], line.p[1]));
-  const auto separated = [&](std::uint32_t f, std::uint32_t g) {
-    // An edge line along a side the two faces share.
-    const auto& a = mesh.triangles[f].p;
-    const auto& b = mesh.triangles[g].p;
-    for (int i = 0; i < 3; ++i) {
-      const EdgeKey side = EdgeOf(a[i], a[(i + 1) % 3]);
-      for (int j = 0; j < 3; ++j)
-        if (EdgeOf(b[j], b[(j + 1) % 3]) == side) return hard.count(side) > 0;
+  // Whether an edge line runs along a side two faces share.
+  const auto separated = [&](const Face& f, const Face& g) {
+    for (int i = 0; i < f.hard_sides; ++i) {
+      const EdgeKey& side = f.hard[i];
+      int shared = 0;
+      for (const PointKey& corner : g.corners) shared += corner == side.a || corner == side.b;
+      if (shared == 2) return true;
     }
     return false;
   };
-  for (std::uint32_t f = 0; f < mesh.triangles.size(); ++f) {
+  for (std::uint32_t f = 0; f < count; ++f) {
     Mesh::Triangle& triangle = mesh.triangles[f];
+    const Face& face = faces[f];
     for (int c = 0; c < 3; ++c) {
-      const std::vector<std::uint32_t>& faces = at[KeyOf(triangle.p[c])];
-      Vec3 sum = face_normal[f];
-      if (faces.size() <= kCrowded) {
-        for (const std::uint32_t g : faces) {
+      const std::vector<std::uint32_t>& around = at[face.corners[c]];
+      Vec3 sum = face.normal;
+      if (around.size() <= kCrowded) {
+        for (const std::uint32_t g : around) {
           if (g == f) continue;
-          const double cosine = Dot(face_normal[f], face_normal[g]);
-          if (std::abs(cosine) < kShallow || separated(f, g)) continue;
+          const double cosine = Dot(face.normal, faces[g].normal);
+          if (std::abs(cosine) < kShallow || separated(face, faces[g])) continue;
           const float sign = cosine < 0 ? -1.0f : 1.0f;
-          sum = {sum.x + sign * face_normal[g].x, sum.y + sign * face_normal[g].y, sum.z + sign * face_normal[g].z};
+          const Vec3& n = faces[g].normal;
+          sum = {sum.x + sign * n.x, sum.y + sign * n.y, sum.z + sign * n.z};
         }
       }
       triangle.normal[c] = Normalised(sum);

@@ -8,7 +8,7 @@
 namespace kelvanor::render {
 namespace {
 
-constexpr int kSamples = 3;         // per pixel, across and down: the antialiasing
+constexpr int kSamples = 2;         // per pixel, across and down: the antialiasing
 constexpr double kMargin = 0.04;    // of the picture's side, all round
 constexpr double kEdgeWidth = 1.1;  // in pixels
 constexpr double kMostWork = 4e8;   // samples looked at for one picture, at most
@@ -53,10 +53,13 @@ struct Colour {
 
 class Canvas {
  public:
-  explicit Canvas(int side)
-      : side_(side),
-        depth_(static_cast<std::size_t>(side) * side, -std::numeric_limits<double>::infinity()),
-        colour_(static_cast<std::size_t>(side) * side, Colour{0, 0, 0, 0}) {}
+  // The buffers are the thread's own, kept from one picture to the next:
+  // a new one for each would be found anew in memory, page by page.
+  explicit Canvas(int side) : side_(side), depth_(Buffer<float>()), colour_(Buffer<Colour>()) {
+    const std::size_t samples = static_cast<std::size_t>(side) * side;
+    depth_.assign(samples, -std::numeric_limits<float>::infinity());
+    colour_.assign(samples, Colour{0, 0, 0, 0});
+  }
 
   enum class Mode { kOpaque, kBlend };
 
@@ -75,27 +78,57 @@ class Canvas {
     const int x0 = lo(p[0].x, p[1].x, p[2].x), x1 = hi(p[0].x, p[1].x, p[2].x);
     const int y0 = lo(p[0].y, p[1].y, p[2].y), y1 = hi(p[0].y, p[1].y, p[2].y);
     if (x0 > x1 || y0 > y1) return;
-    work_ += double(x1 - x0 + 1) * (y1 - y0 + 1);
+    work_ += y1 - y0 + 1;
+    // A flat face, as most are, has one colour throughout.
+    const auto same = [](const Colour& u, const Colour& v) {
+      return u.r == v.r && u.g == v.g && u.b == v.b && u.a == v.a;
+    };
+    const bool flat = same(c[0], c[1]) && same(c[0], c[2]);
+    // Each corner's weight at a sample (sx, sy) is a * sx + b * sy + c;
+    // all three are positive inside.
+    double wa[3], wb[3], wc[3];
+    for (int k = 0; k < 3; ++k) {
+      const Point& u = p[(k + 1) % 3];
+      const Point& v = p[(k + 2) % 3];
+      wa[k] = (u.y - v.y) / area;
+      wb[k] = (v.x - u.x) / area;
+      wc[k] = (u.x * v.y - v.x * u.y) / area;
+    }
     for (int y = y0; y <= y1; ++y) {
       const double sy = y + 0.5;
-      for (int x = x0; x <= x1; ++x) {
+      // Only the samples of the row inside all three sides are looked at,
+      // so that a long thin line costs no more than its area.
+      double from = x0 + 0.5, to = x1 + 0.5;
+      for (int k = 0; k < 3; ++k) {
+        const double rest = wb[k] * sy + wc[k];
+        if (wa[k] > 0)
+          from = std::max(from, -rest / wa[k]);
+        else if (wa[k] < 0)
+          to = std::min(to, -rest / wa[k]);
+        else if (rest < 0)
+          to = from - 1;
+      }
+      if (!(from <= to)) continue;
+      const int first = std::max(x0, static_cast<int>(std::ceil(from - 0.5)));
+      const int last = std::min(x1, static_cast<int>(std::floor(to - 0.5)));
+      work_ += last - first + 1;
+      for (int x = first; x <= last; ++x) {
         const double sx = x + 0.5;
-        // The sample's weights of the corners, all positive inside.
-        const double w0 = ((p[1].x - sx) * (p[2].y - sy) - (p[2].x - sx) * (p[1].y - sy)) / area;
-        const double w1 = ((p[2].x - sx) * (p[0].y - sy) - (p[0].x - sx) * (p[2].y - sy)) / area;
+        const double w0 = wa[0] * sx + wb[0] * sy + wc[0];
+        const double w1 = wa[1] * sx + wb[1] * sy + wc[1];
         const double w2 = 1 - w0 - w1;
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9) continue;
         const double z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
         const std::size_t i = static_cast<std::size_t>(y) * side_ + x;
-        if (!(z + bias > depth_[i])) continue;
+        if (!(z + bias > double{depth_[i]})) continue;
         const auto mix = [&](float Colour::*part) {
           return static_cast<float>(w0 * (c[0].*part) + w1 * (c[1].*part) + w2 * (c[2].*part));
         };
-        const Colour source{mix(&Colour::r), mix(&Colour::g), mix(&Colour::b), mix(&Colour::a)};
+        const Colour source = flat ? c[0] : Colour{mix(&Colour::r), mix(&Colour::g), mix(&Colour::b), mix(&Colour::a)};
         Colour& target = colour_[i];
         if (mode == Mode::kOpaque) {
           target = source;
-          depth_[i] = z;
+          depth_[i] = static_cast<float>(z);
         } else {
           const float keep = 1 - source.a;
           target = {source.r + target.r * keep, source.g + target.g * keep, source.b + target.b * keep,
@@ -150,8 +183,13 @@ class Canvas {
 
  private:
   int side_;
-  std::vector<double> depth_;
-  std::vector<Colour> colour_;
+  template <typename T>
+  static std::vector<T>& Buffer() {
+    thread_local std::vector<T> buffer;
+    return buffer;
+  }
+  std::vector<float>& depth_;
+  std::vector<Colour>& colour_;
   double work_ = 0;
 };
 
@@ -161,34 +199,56 @@ Colour Premultiplied(const Rgba& c, double light) {
   return {channel(c.r), channel(c.g), channel(c.b), a};
 }
 
+// How a mesh is fitted into a picture: by what it draws, with a margin.
+struct Fit {
+  bool empty = true;
+  double scale = 1, mid_x = 0, mid_y = 0, centre = 0;
+
+  Fit(const Mesh& mesh, int side) {
+    double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
+    const auto extend = [&](const Vec3& p) {
+      const Point v = View(p);
+      left = std::min(left, v.x), right = std::max(right, v.x);
+      top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    };
+    for (const auto& t : mesh.triangles)
+      for (const Vec3& p : t.p) extend(p);
+    for (const auto& l : mesh.lines)
+      for (const Vec3& p : l.p) extend(p);
+    const double extent = std::max(right - left, bottom - top);
+    if (!std::isfinite(extent)) return;  // nothing to draw
+    scale = extent > 0 ? side * (1 - 2 * kMargin) / extent : 1;
+    if (!std::isfinite(scale)) return;
+    empty = false;
+    mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
+    centre = side / 2.0;
+  }
+  static Point View(const Vec3& p) {
+    static const Camera camera = MakeCamera();
+    return {Dot(camera.right, p), -Dot(camera.up, p), Dot(camera.back, p)};
+  }
+  Point Place(const Vec3& p) const {
+    const Point v = View(p);
+    return {(v.x - mid_x) * scale + centre, (v.y - mid_y) * scale + centre, v.z * scale};
+  }
+};
+
 }  // namespace
+
+std::pair<double, double> PlaceInPicture(const Mesh& mesh, const Vec3& point, int size) {
+  const Fit fit(mesh, size);
+  const Point p = fit.Place(point);
+  return {p.x, p.y};
+}
 
 Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size) {
   static const Camera camera = MakeCamera();
   const int side = size * kSamples;
-  const auto view = [&](const Vec3& p) { return Point{Dot(camera.right, p), -Dot(camera.up, p), Dot(camera.back, p)}; };
-
-  // Fitted to the picture by what it draws.
-  double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
-  const auto extend = [&](const Vec3& p) {
-    const Point v = view(p);
-    left = std::min(left, v.x), right = std::max(right, v.x);
-    top = std::min(top, v.y), bottom = std::max(bottom, v.y);
-  };
-  for (const auto& t : mesh.triangles)
-    for (const Vec3& p : t.p) extend(p);
-  for (const auto& l : mesh.lines)
-    for (const Vec3& p : l.p) extend(p);
   Canvas canvas(side);
-  const double extent = std::max(right - left, bottom - top);
-  if (!std::isfinite(extent)) return canvas.Shrink(size);  // nothing to draw
-  const double scale = extent > 0 ? side * (1 - 2 * kMargin) / extent : 1;
-  if (!std::isfinite(scale)) return canvas.Shrink(size);
-  const double mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
-  const auto place = [&](const Vec3& p) {
-    const Point v = view(p);
-    return Point{(v.x - mid_x) * scale + side / 2.0, (v.y - mid_y) * scale + side / 2.0, v.z * scale};
-  };
+  const Fit fit(mesh, side);
+  if (fit.empty) return canvas.Shrink(size);
+  const double scale = fit.scale;
+  const auto place = [&](const Vec3& p) { return fit.Place(p); };
   const auto colour = [&](std::uint32_t k) { return k < paint.size() ? paint[k] : Rgba{160, 160, 160, 255}; };
 
   // Faces: the opaque ones first, then the translucent ones from the back.

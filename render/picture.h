@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh.h"
@@ -30,6 +31,10 @@ struct Image {
 /// fixed light, edges in their colours, on a transparent background. The
 /// same mesh and colours always give the same picture.
 Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size);
+
+/// Where a point of mesh lands in its picture of size pixels: pixels
+/// across and down from the top left corner.
+std::pair<double, double> PlaceInPicture(const Mesh& mesh, const Vec3& point, int size);
 
 /// The picture as a PNG file's bytes.
 std::string EncodePng(const Image& image);
