@@ -6,8 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "buying_list.h"
 #include "model_scan.h"
 #include "picture.h"
+#include "report_job.h"
+#include "safe_file.h"
 
 namespace kelvanor {
 namespace {
@@ -106,6 +109,25 @@ void WritePartsList(const PartsListPage& page, const BuyingListData& data, const
   const BuyingListRows rows(data);
   const std::vector<std::string> pictures = DrawRowPictures(rows, data, library_root, warnings);
   WritePartsListHtml(page, data, rows, pictures, sink);
+}
+
+BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const std::string& library_root,
+                              const ColourTable& colours, std::vector<ModelScan::NotFound> not_found) {
+  return {model_path,           scan.total_parts(), BuyingList(scan.parts(), library_root),
+          std::move(not_found), &scan.colours(),    &colours};
+}
+
+std::optional<std::string> WritePartsListFile(const std::string& report_path, const std::string& model_path,
+                                              const std::string& model_name, const ModelScan& scan,
+                                              const std::string& library_root) {
+  const ColourTable colours(library_root);
+  const BuyingListData list = MakeBuyingList(model_path, scan, library_root, colours, scan.FilesNotFound().first);
+  std::vector<std::string> warnings;  // a picture drawn in part still shows the part
+  FileWriter file(report_path);
+  if (!file.error())
+    WritePartsList({MakeReportHeader(model_path), model_name.empty() ? model_path : model_name}, list, library_root,
+                   warnings, [&file](std::string_view piece) { file.Write(piece); });
+  return file.Commit();
 }
 
 }  // namespace kelvanor

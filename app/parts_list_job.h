@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export_formats.h"
+#include "model_scan.h"
 #include "parts_list_html.h"
 #include "scan_observer.h"
 
@@ -37,8 +40,20 @@ inline constexpr int kPictureSize = 192;
 std::vector<std::string> DrawRowPictures(const BuyingListRows& rows, const BuyingListData& data,
                                          const std::string& library_root, std::vector<std::string>& warnings);
 
+/// The buying list of a finished scan (by colour) of model_path: moved
+/// parts followed, colours from colours.
+BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const std::string& library_root,
+                              const ColourTable& colours, std::vector<ModelScan::NotFound> not_found);
+
 /// The parts list with pictures of a buying list, to sink.
 void WritePartsList(const PartsListPage& page, const BuyingListData& data, const std::string& library_root,
                     std::vector<std::string>& warnings, const TextSink& sink);
+
+/// Writes the parts list with pictures of a finished scan (by colour) to
+/// report_path, whole or not at all (see FileWriter): nothing, or "path:
+/// reason". model_name is the model's first line, or empty.
+std::optional<std::string> WritePartsListFile(const std::string& report_path, const std::string& model_path,
+                                              const std::string& model_name, const ModelScan& scan,
+                                              const std::string& library_root);
 
 }  // namespace kelvanor

@@ -4,6 +4,7 @@
 
 #include "common_dialog.h"
 #include "model_scan.h"
+#include "parts_list_job.h"
 #include "report_job.h"
 
 namespace kelvanor {
@@ -52,11 +53,13 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
   }
 
   context.window.ShowModelFile(model);
-  ModelScan scan(library->strLDrawDir, model_dir, context.window);
+  // Counted by colour too, for the parts list with pictures.
+  ModelNameKeeper observer(context.window);
+  ModelScan scan(library->strLDrawDir, model_dir, observer, true);
   if (!context.window.RunScan([&] { return scan.Run(model); })) return RunEnd::kWindowClosed;
 
-  filter_names.values = {"Text Files (*.txt)"};
-  filter_types.values = {"*.txt"};
+  filter_names.values = {"Text Files (*.txt)", "Parts List with Pictures (*.html)"};
+  filter_types.values = {"*.txt", "*.html"};
   context.window.RestoreWindow();
   dialog.OSPHideReadOnly(true);
   dialog.OSPPathMustExist(true);
@@ -72,7 +75,9 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
   if (NoFileChosen(dialog)) return RunEnd::kSaveCancelled;
 
   const std::string report_path = dialog.OSRPathFile();
-  if (auto error = WriteReportFile(report_path, model, scan)) {
+  const bool with_pictures = dialog.udtOFN().nFilterIndex == 2;
+  if (auto error = with_pictures ? WritePartsListFile(report_path, model, observer.name(), scan, library->strLDrawDir)
+                                 : WriteReportFile(report_path, model, scan)) {
     context.desktop.MessageBox(*error);
     return RunEnd::kReportNotWritten;
   }

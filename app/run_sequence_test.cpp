@@ -49,7 +49,9 @@ TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
   const OpenFileNameRecord& save = files.calls[0].record;
   EXPECT_TRUE(files.calls[0].save);
   EXPECT_EQ(save.lpstrTitle, "Save Parts List As...");
-  EXPECT_EQ(save.lpstrFilter, std::string("Text Files (*.txt)\0*.txt\0\0", 26));
+  EXPECT_EQ(save.lpstrFilter,
+            std::string("Text Files (*.txt)\0*.txt\0Parts List with Pictures (*.html)\0*.html\0\0", 67));
+  EXPECT_EQ(save.nFilterIndex, 1u);
   EXPECT_EQ(save.lpstrInitialDir, dir.path() + "models/" + std::string(2, '\0'));
   EXPECT_EQ(save.lpstrDefExt, std::string("txt\0\0", 5));
   EXPECT_EQ(save.Flags, 0x806u);
@@ -60,6 +62,29 @@ TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
   ModelScan scan(dir.path() + "lib/", dir.path() + "models/", silent);
   ASSERT_TRUE(scan.Run(model));
   EXPECT_EQ(dir.Read("models/car.txt"), ReportText(model, scan));
+}
+
+// The save dialog's second file type writes the parts list with pictures,
+// which then opens in its own viewer (the browser).
+TEST_F(RunSequenceTest, TheSecondFileTypeWritesThePartsListWithPictures) {
+  dir.Write("lib/LDConfig.ldr", CrLf({"0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333"}));
+  dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW", "4 16 0 0 0 1 0 0 1 0 1 0 0 1"}));
+  dir.Write("models/car.ldr", CrLf({"0 Car <1>", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", Ref("wall.ldr")}));
+  const std::string list = dir.path() + "models/car.html";
+  files.custom_answer = [&](OpenFileNameRecord& record) {
+    SetChosenPath(record, list);
+    record.nFilterIndex = 2;
+  };
+  EXPECT_EQ(Run(model), RunEnd::kViewerStarted);
+  EXPECT_EQ(desktop.log, Log{"viewer " + list});
+  const std::string html = dir.Read("models/car.html");
+  EXPECT_EQ(html.substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_NE(html.find("<h1>Car &lt;1&gt;</h1>"), std::string::npos);
+  EXPECT_NE(html.find("Total parts: 2"), std::string::npos);
+  // Red from the model, 16 through the sub-model: a row each, with a picture.
+  EXPECT_NE(html.find("alt=\"3001 in Red\""), std::string::npos);
+  EXPECT_NE(html.find("alt=\"3001 in Colour 16\""), std::string::npos);
+  EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 }
 
 TEST_F(RunSequenceTest, ModelFromTheOpenDialog) {

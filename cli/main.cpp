@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     ModelScan scan(*root, ModelFolder(model), observer, buying_list);
     scan.Run(model);
     progress.reset();
-    // JSON lists every file not found; the warning names the first few.
+    // JSON and HTML list every file not found; the warning names the first few.
     auto not_found = scan.FilesNotFound(format == "json" || format == "html" ? SIZE_MAX : kNotFoundNamed);
     if (not_found.files > 0) std::fprintf(stderr, "kelvanor-cli: %s\n", NotFoundSummary(not_found).c_str());
 
@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     ColourTable colours;
     if (buying_list) {
       colours = ColourTable(*root);
-      list = {model,   scan.total_parts(), BuyingList(scan.parts(), *root), std::move(not_found.first), &scan.colours(),
-              &colours};
+      list = MakeBuyingList(model, scan, *root, colours, std::move(not_found.first));
     }
     // Every format goes out as it is made.
     std::vector<std::string> warnings;

@@ -129,7 +129,8 @@ PointKey KeyOf(const Vec3& p) {
 }
 struct PointHash {
   std::size_t operator()(const PointKey& k) const {
-    return static_cast<std::size_t>((k[0] * 73856093) ^ (k[1] * 19349663) ^ (k[2] * 83492791));
+    const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+    return static_cast<std::size_t>((u(k[0]) * 73856093) ^ (u(k[1]) * 19349663) ^ (u(k[2]) * 83492791));
   }
 };
 struct EdgeKey {

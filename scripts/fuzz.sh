@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a given time.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
-#   targets: model_line part_header ldraw_ini scan (default: all)
+#   targets: model_line part_header ldraw_ini scan geometry (default: all)
 # New inputs that add coverage are kept in build-fuzz/corpus/; crashes are
 # written to build-fuzz/crashes/ and end the run with a failure.
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(model_line part_header ldraw_ini scan)
+[ ${#targets[@]} -gt 0 ] || targets=(model_line part_header ldraw_ini scan geometry)
 . scripts/as-root.sh
 as_root scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_WERROR=ON -DKELVANOR_FUZZ=ON \

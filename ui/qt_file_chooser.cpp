@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "common_dialog.h"
@@ -62,12 +63,20 @@ bool QtFileChooser::Show(bool save, OpenFileNameRecord& record) {
   if (record.nFilterIndex >= 1 && record.nFilterIndex <= static_cast<std::uint32_t>(filters.size()))
     dialog.selectNameFilter(filters[static_cast<qsizetype>(record.nFilterIndex - 1)]);
   dialog.setDefaultSuffix(QString::fromStdString(StripNull(record.lpstrDefExt)));
+  // A name typed without an extension gets the chosen type's, as the
+  // Windows dialogs give it.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    const auto star = filter.indexOf("*.");
+    const auto end = filter.indexOf(QRegularExpression("[ )]"), star);
+    if (star >= 0 && end > star + 2) dialog.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
+  });
   const QString default_name = QString::fromStdString(StripNull(record.lpstrFile)).trimmed();
   if (!default_name.isEmpty()) dialog.selectFile(default_name);
 
   dialog.adjustSize();
   CentreWhileOwnerHidden(dialog, owner);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  record.nFilterIndex = static_cast<std::uint32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
   const QStringList files = dialog.selectedFiles();
   if (files.size() == 1) {
     SetChosenPath(record, files.front().toStdString());
