@@ -73,15 +73,19 @@ std::vector<std::string> DrawRowPictures(const BuyingListRows& list, const Buyin
     for (std::size_t k; (k = next++) < firsts.size();) {
       const std::size_t first = firsts[k];
       const PartRecord& part = *rows[first].part;
+      // A part file that cannot be read now gives an empty picture.
       const render::FileGeometry* geometry = library.Find(part.file_name);
-      if (geometry == nullptr) continue;
-      const render::Mesh mesh = render::BuildMesh(*geometry, library);
-      if (mesh.truncated) {
+      const render::Mesh mesh = geometry ? render::BuildMesh(*geometry, library) : render::Mesh{};
+      bool complete = !mesh.truncated;
+      for (std::size_t r = first; r < rows.size() && rows[r].part == &part; ++r) {
+        const render::Image image = render::DrawPicture(mesh, Paint(mesh, rows[r].colour, data), kPictureSize);
+        complete = complete && image.complete;
+        pictures[r] = render::EncodePng(image);
+      }
+      if (!complete) {
         const std::lock_guard lock(mutex);
         warnings.push_back("the picture of " + part.file_name + " is drawn in part: its files hold too much");
       }
-      for (std::size_t r = first; r < rows.size() && rows[r].part == &part; ++r)
-        pictures[r] = render::EncodePng(render::DrawPicture(mesh, Paint(mesh, rows[r].colour, data), kPictureSize));
     }
   };
   // What a thread throws (out of memory) ends the others and is thrown here.

@@ -68,8 +68,13 @@ TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
 // which then opens in its own viewer (the browser).
 TEST_F(RunSequenceTest, TheSecondFileTypeWritesThePartsListWithPictures) {
   dir.Write("lib/LDConfig.ldr", CrLf({"0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333"}));
-  dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW", "4 16 0 0 0 1 0 0 1 0 1 0 0 1"}));
-  dir.Write("models/car.ldr", CrLf({"0 Car <1>", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", Ref("wall.ldr")}));
+  // Parts that share a primitive, drawn on threads at once.
+  dir.Write("lib/p/face.dat", CrLf({"4 16 0 0 0 1 0 0 1 0 1 0 0 1", "2 24 0 0 0 1 0 0"}));
+  for (const char* part : {"3001", "3002", "3003", "3004"})
+    dir.Write("lib/parts/" + std::string(part) + ".dat",
+              CrLf({"0 Brick " + std::string(part), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 face.dat"}));
+  dir.Write("models/car.ldr", CrLf({"0 Car <1>", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", Ref("wall.ldr"),
+                                    Ref("3002.dat"), Ref("3003.dat"), Ref("3004.dat")}));
   const std::string list = dir.path() + "models/car.html";
   files.custom_answer = [&](OpenFileNameRecord& record) {
     SetChosenPath(record, list);
@@ -80,7 +85,7 @@ TEST_F(RunSequenceTest, TheSecondFileTypeWritesThePartsListWithPictures) {
   const std::string html = dir.Read("models/car.html");
   EXPECT_EQ(html.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(html.find("<h1>Car &lt;1&gt;</h1>"), std::string::npos);
-  EXPECT_NE(html.find("Total parts: 2"), std::string::npos);
+  EXPECT_NE(html.find("Total parts: 5"), std::string::npos);
   // Red from the model, 16 through the sub-model: a row each, with a picture.
   EXPECT_NE(html.find("alt=\"3001 in Red\""), std::string::npos);
   EXPECT_NE(html.find("alt=\"3001 in Colour 16\""), std::string::npos);

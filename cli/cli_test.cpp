@@ -132,6 +132,16 @@ TEST_F(CliTest, BuyingListNamesColoursAndWarnsOfFilesNotFound) {
   EXPECT_NE(json.out.find("\"not_found\": [\n    {\n      \"file\": \"Ghost.dat\",\n      \"count\": 2\n    }\n  ]"),
             std::string::npos)
       << json.out;
+  // The parts list with pictures: the moved part followed, a picture per
+  // row, the file not found listed.
+  const ProgramResult html = Run({"-q", "-L", "lib", "-f", "html", "work/car.ldr"});
+  EXPECT_EQ(html.status, 0);
+  EXPECT_EQ(html.err, warning);
+  EXPECT_NE(html.out.find("<title>Parts list: Car</title>"), std::string::npos);
+  EXPECT_NE(html.out.find("alt=\"3001 in Red\""), std::string::npos);
+  EXPECT_NE(html.out.find("alt=\"3001 in Light Bluish Grey\""), std::string::npos);
+  EXPECT_EQ(html.out.find("alt=\"old"), std::string::npos);
+  EXPECT_NE(html.out.find("<li>Ghost.dat (2 references)</li>"), std::string::npos);
   // The text report counts the stub as itself, and warns too.
   const ProgramResult text = Run({"-L", "lib", "work/car.ldr"});
   EXPECT_EQ(text.err, warning);

@@ -160,7 +160,7 @@ class Canvas {
 
   // Each pixel the mean of its samples.
   Image Shrink(int size) const {
-    Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4)};
+    Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4), work_ <= kMostWork};
     const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {

@@ -25,6 +25,6 @@ ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 # Qt is not built for ThreadSanitizer: the core's tests only.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_WERROR=ON \
   -DKELVANOR_THREAD_SANITIZE=ON -DKELVANOR_BUILD_GUI=OFF >/dev/null
-cmake --build build-tsan --target scan_tests platform_tests report_tests
+cmake --build build-tsan --target scan_tests platform_tests report_tests render_tests app_tests
 export TSAN_OPTIONS=halt_on_error=1
-for t in scan/scan_tests platform/platform_tests report/report_tests; do build-tsan/$t --gtest_brief=1; done
+for t in scan/scan_tests platform/platform_tests report/report_tests render/render_tests app/app_tests; do build-tsan/$t --gtest_brief=1; done
