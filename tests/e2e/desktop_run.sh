@@ -59,3 +59,31 @@ diff <(sed 2d "$report") <(sed 2d "$tmp/expected.txt") || fail "the report diffe
 for _ in $(seq 50); do [ -f "$tmp/viewer-argument" ] && break; sleep 0.1; done
 [ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$report" ] || fail "the viewer was not given the report path"
 echo "desktop run: report written and viewer started"
+
+# The second file type: the parts list with pictures, a name typed without
+# extension given ".html", opened by the viewer for its type.
+rm -f "$tmp/viewer-argument"
+PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
+pid=$!
+dialog=$(timeout 30 xdotool search --sync --name "^Save Parts List As\.\.\.$" | head -n 1) ||
+  fail "no save dialog appeared the second time"
+xdotool windowfocus --sync "$dialog"
+# Files of type (the box along the dialog's foot): the second entry; then
+# the name, typed.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 27)) click 1
+sleep 0.3
+xdotool key --delay 50 Down Return
+xdotool key --delay 50 alt+n
+xdotool type --delay 5 "$tmp/my models/with pictures"
+xdotool key Return
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "kelvanor did not end"; }
+wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
+list="$tmp/my models/with pictures.html"
+[ -f "$list" ] || fail "no parts list at $list: $(ls "$tmp/my models")"
+head -c 15 "$list" | grep -q '^<!DOCTYPE html>' || fail "the parts list is not HTML"
+grep -q 'src="data:image/png;base64,iVBORw0KGgo' "$list" || fail "the parts list has no pictures"
+for _ in $(seq 50); do [ -f "$tmp/viewer-argument" ] && break; sleep 0.1; done
+[ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$list" ] || fail "the viewer was not given the parts list"
+echo "desktop run: parts list with pictures written and opened"
