@@ -1,12 +1,10 @@
 #include "line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include "file_system.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -92,7 +90,7 @@ Window Look64(const char* p) {
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t buffer_size) {
-  Start(::open(path.c_str(), O_RDONLY | O_CLOEXEC), buffer_size);
+  Start(fs::OpenForReading(path), buffer_size);
 }
 
 LineReader::LineReader(const OpenFolder& folder, std::string_view name, std::size_t buffer_size) {
@@ -107,19 +105,18 @@ void LineReader::Start(int fd, std::size_t buffer_size) {
   // A folder opens but cannot be read. Reading at once tells, without a
   // system call to ask (thousands of part files are opened per scan).
   if (!Fill() && read_error_ == EISDIR) {
-    ::close(fd_);
+    fs::Close(fd_);
     fd_ = -1;
   }
 }
 
 std::optional<std::uint64_t> LineReader::FileSize() const {
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
+  if (fd_ < 0) return std::nullopt;
+  return fs::RegularFileSize(fd_);
 }
 
 LineReader::~LineReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fs::Close(fd_);
 }
 
 bool LineReader::Fill() {
@@ -136,18 +133,15 @@ bool LineReader::Fill() {
     buffer_ = std::move(bigger);
     capacity_ *= 2;
   }
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-    if (n > 0) {
-      end_ += static_cast<std::size_t>(n);
-      std::memset(buffer_.get() + end_, 0, kReadAhead);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_error_ = errno;
-    eof_ = true;  // end of file and read errors both end the file
-    return false;
+  const std::int64_t n = fs::Read(fd_, buffer_.get() + end_, capacity_ - end_);
+  if (n > 0) {
+    end_ += static_cast<std::size_t>(n);
+    std::memset(buffer_.get() + end_, 0, kReadAhead);
+    return true;
   }
+  if (n < 0) read_error_ = errno;
+  eof_ = true;  // end of file and read errors both end the file
+  return false;
 }
 
 std::string_view LineReader::Decoded(const char* data, std::size_t size, bool ascii) {

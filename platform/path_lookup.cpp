@@ -1,21 +1,16 @@
 #include "path_lookup.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
 
+#include "file_system.h"
 #include "text.h"
 
 namespace kelvanor {
 namespace {
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return fs::KindOf(path) == fs::Kind::kFile; }
 
 // A plain loop: find_first_of with two characters costs a call per character.
 bool HasSeparator(std::string_view token) {
@@ -38,44 +33,29 @@ const PathLookup::Listing& PathLookup::ListingOf(const std::string& dir) {
   const auto [it, inserted] = listing_of_path_.try_emplace(dir, nullptr);
   if (!inserted) return *it->second;
   // However many spellings lead to a folder, it is listed once.
-  const char* const path = dir.empty() ? "." : dir.c_str();
-  struct stat st {};
-  const bool known = ::stat(path, &st) == 0;
-  if (known) {
-    if (const auto same = listing_of_folder_.find({st.st_dev, st.st_ino}); same != listing_of_folder_.end())
+  const auto identity = fs::IdentityOf(dir);
+  if (identity) {
+    if (const auto same = listing_of_folder_.find(*identity); same != listing_of_folder_.end())
       return *(it->second = same->second);
   }
   Listing& listing = *(it->second = listings_.emplace_back(std::make_unique<Listing>()).get());
-  DIR* d = ::opendir(path);
-  if (d == nullptr) {
-    // A folder that is not there holds nothing; one we may not list may
-    // still hold files we can open by name.
-    listing.state = errno == ENOENT || errno == ENOTDIR ? Listing::State::kMissing : Listing::State::kUnlistable;
-    return listing;
-  }
-  if (known) listing_of_folder_.emplace(std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino}, &listing);
-  listing.state = Listing::State::kListed;
-  while (const dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    Kind kind = Kind::kUnknown;  // links and unknown types are looked at when needed
-    if (e->d_type == DT_REG)
-      kind = Kind::kFile;
-    else if (e->d_type == DT_DIR)
-      kind = Kind::kFolder;
-    else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
-      kind = Kind::kOther;
+  const fs::Listed listed = fs::ListFolder(dir, [&](std::string name, Kind kind) {
     const std::uint32_t id = listing.lower_names.Intern(Lower(name, lower_));
     if (id == listing.smallest.size()) {
       listing.smallest.push_back({std::move(name), kind, files_numbered_++});
-      continue;
+      return;
     }
     // Of names that differ only in letter case, the smallest stands for them.
     Spelling other{std::move(name), kind, files_numbered_++};
     if (other.name < listing.smallest[id].name) std::swap(other, listing.smallest[id]);
     listing.others.emplace(id, std::move(other));
+  });
+  if (listed != fs::Listed::kListed) {
+    listing.state = listed == fs::Listed::kMissing ? Listing::State::kMissing : Listing::State::kUnlistable;
+    return listing;
   }
-  ::closedir(d);
+  if (identity) listing_of_folder_.emplace(*identity, &listing);
+  listing.state = Listing::State::kListed;
   listing.folder = std::make_unique<OpenFolder>(dir);
   return listing;
 }
@@ -126,9 +106,10 @@ void PathLookup::Locate(std::string_view folder, Folder& found) {
   std::string path = CandidatePath(folder, "");
   // A folder spelled as on disk needs no listing of the folders above it;
   // otherwise its components are matched like a token's, once.
-  struct stat st {};
-  const bool exact = path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-  const auto resolved = exact ? std::optional<Walked>(Walked{path}) : Walk(path.front() == '/' ? "/" : "", path);
+  const bool exact = path.empty() || fs::KindOf(path) == fs::Kind::kFolder;
+  const std::size_t root = fs::RootLength(path);
+  const auto resolved =
+      exact ? std::optional<Walked>(Walked{path}) : Walk(path.substr(0, root), std::string_view(path).substr(root));
   if (!resolved) {
     found.missing = true;
     return;
@@ -182,8 +163,9 @@ std::optional<PathLookup::Found> PathLookup::FindAny(std::string_view folder, st
   std::string relative(token);
   std::replace(relative.begin(), relative.end(), '\\', '/');
   // The current folder followed by an absolute path is that path.
-  const bool absolute = base.resolved.empty() && relative.front() == '/';
-  const auto walked = Walk(absolute ? "/" : base.resolved, relative);
+  const std::size_t root = base.resolved.empty() ? fs::RootLength(relative) : 0;
+  const auto walked = root > 0 ? Walk(relative.substr(0, root), std::string_view(relative).substr(root))
+                               : Walk(base.resolved, relative);
   if (!walked) return std::nullopt;
   if (walked->entry != nullptr) return FileIn(*walked->listing, *walked->entry);
   return FileAt(walked->resolved);

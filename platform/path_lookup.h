@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_system.h"
 #include "open_folder.h"
 #include "string_table.h"
 
@@ -47,7 +48,7 @@ class PathLookup {
   std::optional<std::string> FindFile(std::string_view folder, std::string_view token);
 
  private:
-  enum class Kind : unsigned char { kFile, kFolder, kOther, kUnknown };
+  using Kind = fs::Kind;
   struct Spelling {
     std::string name;
     Kind kind;
@@ -93,7 +94,7 @@ class PathLookup {
 
   std::deque<std::unique_ptr<Listing>> listings_;
   std::unordered_map<std::string, Listing*> listing_of_path_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, Listing*> listing_of_folder_;  // by device and inode
+  std::map<fs::Identity, Listing*> listing_of_folder_;  // by the folder's identity
   std::unordered_map<std::string, Folder> folders_;
   /// Folders found lately, for lookups without the lock: the first
   /// recent_count_ are complete and stay as they are.

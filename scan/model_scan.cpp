@@ -1,7 +1,5 @@
 #include "model_scan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -9,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "file_system.h"
 #include "pair_index.h"
 #include "text.h"
 
@@ -323,15 +322,14 @@ std::uint32_t ModelScan::NewSubModel(Model model) {
 }
 
 std::uint32_t ModelScan::FileFor(const std::string& path) {
-  struct stat st {};
-  const bool known = ::stat(path.c_str(), &st) == 0;
-  if (known) {
-    const auto it = file_ids_.find({st.st_dev, st.st_ino});
+  const auto identity = fs::IdentityOf(path);
+  if (identity) {
+    const auto it = file_ids_.find(*identity);
     if (it != file_ids_.end()) return it->second;
   }
   const auto id = static_cast<std::uint32_t>(files_.size());
   files_.push_back({path, false, {}, {}, {}});
-  if (known) file_ids_.emplace(std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino}, id);
+  if (identity) file_ids_.emplace(*identity, id);
   return id;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "colour_code.h"
+#include "file_system.h"
 #include "library_resolver.h"
 #include "model_file.h"
 #include "part_header.h"
@@ -147,8 +148,8 @@ class ModelScan {
   std::vector<Model> sub_models_;            ///< those that tokens lead to
   std::unordered_map<std::uint32_t, std::int64_t> not_found_beyond_;  ///< counts past a target's room, by token
   std::deque<DiskFile> files_;                                        ///< stable while sections are being read
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> file_ids_;  ///< by device and inode
-  std::unordered_map<std::string, Model> embedded_;                            ///< by lower-cased name with "/" for "\"
+  std::map<fs::Identity, std::uint32_t> file_ids_;                    ///< by the file's identity
+  std::unordered_map<std::string, Model> embedded_;                   ///< by lower-cased name with "/" for "\"
   std::uint32_t embedded_version_ = 0;
   std::vector<Queued> queue_;
   PartTable table_;

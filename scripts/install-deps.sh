@@ -14,6 +14,11 @@ packages=(
   chromium chromium-driver python3-selenium poppler-utils
 )
 
+# --windows: what the Windows build needs besides (scripts/build-windows.sh).
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

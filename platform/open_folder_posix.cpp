@@ -1,7 +1,7 @@
-#include "open_folder.h"
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "open_folder.h"
 
 namespace kelvanor {
 
