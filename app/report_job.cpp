@@ -1,36 +1,35 @@
 #include "report_job.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "build_info.h"
 #include "clock.h"
+#include "file_system.h"
 #include "safe_file.h"
 #include "text.h"
 
 namespace kelvanor {
 
 std::string ModelFolder(const std::string& model_path) {
-  const auto slash = model_path.rfind('/');
-  return slash == std::string::npos ? std::string() : model_path.substr(0, slash + 1);
+  std::size_t end = model_path.size();
+  while (end > 0 && !fs::IsSeparator(model_path[end - 1])) --end;
+  return model_path.substr(0, end);
 }
 
 std::string WithTrailingSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (folder.empty() || !fs::IsSeparator(folder.back())) folder += '/';
   return folder;
 }
 
 std::optional<std::string> CannotRead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return path + ": " + std::strerror(errno);
-  struct stat st {};
-  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
+  const int file = fs::OpenForReading(path);
+  const int error = errno;
+  // A folder cannot be read as a model, whether or not it can be opened.
+  const bool folder = fs::KindOf(path) == fs::Kind::kFolder;
+  if (file >= 0) fs::Close(file);
   if (folder) return path + ": " + std::strerror(EISDIR);
+  if (file < 0) return path + ": " + std::strerror(error);
   return std::nullopt;
 }
 

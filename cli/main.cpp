@@ -1,10 +1,8 @@
 // kelvanor-cli: the parts list of an LDraw model, written without a window.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "build_info.h"
 #include "buying_list.h"
 #include "colour_table.h"
+#include "console.h"
 #include "export_formats.h"
 #include "library_root.h"
 #include "model_scan.h"
@@ -38,9 +37,7 @@ int Fail(const std::string& message, int status) {
 int main(int argc, char** argv) {
   using namespace kelvanor;
   std::setlocale(LC_TIME, "");  // the report's date follows the user's locale
-  // A full disk or a file size limit must fail the write, not end the program
-  // with its temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
+  console::Prepare();
 
   CLI::App app{
       "Writes the parts list of an LDraw model: every part it and its sub-models use,\n"
@@ -60,7 +57,11 @@ int main(int argc, char** argv) {
   app.add_option("MODEL", model, "The model file (.ldr, .dat or .mpd)")->required();
   app.set_version_flag("--version", std::string("kelvanor-cli ") + build::kVersion);
   try {
-    app.parse(argc, argv);
+    // As UTF-8 whatever the system's code page; CLI11 wants them last first.
+    std::vector<std::string> arguments = console::Arguments(argc, argv);
+    arguments.erase(arguments.begin());
+    std::reverse(arguments.begin(), arguments.end());
+    app.parse(arguments);
   } catch (const CLI::Success& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   try {
     SilentObserver silent;
     std::unique_ptr<ProgressLine> progress;
-    if (!quiet && ::isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(stderr, model);
+    if (!quiet && console::IsTerminal(stderr)) progress = std::make_unique<ProgressLine>(stderr, model);
     // The buying list (CSV, JSON, HTML) counts parts by colour; the text report
     // does not need to.
     const bool buying_list = format != "text";

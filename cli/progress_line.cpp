@@ -1,20 +1,12 @@
 #include "progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+#include "console.h"
 #include "text.h"
 
 namespace kelvanor {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-std::size_t TerminalWidth(std::FILE* terminal) {
-  winsize size{};
-  if (::ioctl(::fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
-  return 80;
-}
 
 // The first max_chars characters of a UTF-8 text.
 std::string Cut(const std::string& s, std::size_t max_chars) {
@@ -57,7 +49,7 @@ void ProgressLine::Draw() {
   std::string line = model_path_;
   if (!model_name_.empty()) line += " - " + model_name_;
   line += " - " + std::to_string(total_) + " parts";
-  line = Cut(line, TerminalWidth(terminal_) - 1);
+  line = Cut(line, console::Columns(terminal_) - 1);
   std::fprintf(terminal_, "\r\033[K%s", line.c_str());
   std::fflush(terminal_);
   shown_ = true;

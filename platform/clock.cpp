@@ -18,7 +18,11 @@ std::string LocalDateTimeText() {
       now = static_cast<std::time_t>(seconds);
   }
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   char buffer[128];
   const std::size_t n = std::strftime(buffer, sizeof buffer, "%x %X", &local);
   // The locale may not be UTF-8; decode like any other text from outside.

@@ -31,6 +31,9 @@ std::optional<Identity> IdentityOf(const std::string& path);
 /// be looked at).
 std::optional<Kind> KindOf(const std::string& path);
 
+/// Whether c stands between folders in a path: "/", and "\" on Windows.
+bool IsSeparator(char c);
+
 /// How many characters of path name the root it starts from: "/" on POSIX;
 /// "C:/", "//server/share/" or "/" on Windows; 0 for a relative path.
 std::size_t RootLength(std::string_view path);

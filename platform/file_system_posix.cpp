@@ -21,6 +21,8 @@ std::optional<Kind> KindOf(const std::string& path) {
   return S_ISREG(st.st_mode) ? Kind::kFile : S_ISDIR(st.st_mode) ? Kind::kFolder : Kind::kOther;
 }
 
+bool IsSeparator(char c) { return c == '/'; }
+
 std::size_t RootLength(std::string_view path) { return !path.empty() && path.front() == '/' ? 1 : 0; }
 
 Listed ListFolder(const std::string& path, const std::function<void(std::string name, Kind kind)>& each) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,10 @@ namespace kelvanor {
 /// file it names (created when it does not exist yet), and the link stays. A
 /// regular file, or a new one, is replaced whole or not at all: the text goes
 /// into a temporary file in the same folder, which is flushed and renamed
-/// over it on Commit. Anything else that is not a folder (a FIFO, a device)
-/// is written straight into. Every failure is a message "path: reason", with
-/// path as given.
+/// over it on Commit. Anything else that is not a folder (a FIFO, a device
+/// such as /dev/stdout, or NUL and CON on Windows) is written straight into.
+/// Every failure is a message "path: reason", with path as given and the
+/// system's reason. (safe_file_posix.cpp, safe_file_windows.cpp)
 class FileWriter {
  public:
   explicit FileWriter(std::string path);
@@ -31,13 +33,13 @@ class FileWriter {
 
  private:
   void Open();
-  void Fail(int error);
+  void Fail(const std::string& reason);
   void Discard();
 
   std::string path_;    // as given, for messages
   std::string target_;  // the file written, links followed
   std::string temp_;    // the temporary file, when replacing
-  int fd_ = -1;
+  std::intptr_t file_ = -1;  // the system's number for the open file: a descriptor, or a handle on Windows
   std::optional<std::string> error_;
 };
 
