@@ -17,13 +17,13 @@ using testing::Ref;
 class RunSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SOURCE_DATE_EPOCH", "1733933109", 1);
+    testing::SetEnv("SOURCE_DATE_EPOCH", "1733933109");
     dir.Write("lib/parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW"}));
     dir.Write("models/wall.ldr", CrLf({"0 Wall", Ref("3001.dat")}));
     model = dir.Write("models/car.ldr", CrLf({"0 Car", Ref("3001.dat"), Ref("wall.ldr"), Ref("3001.dat")}));
     dir.Write("config/ldraw.ini", "[LDraw]\nBaseDirectory=" + dir.path() + "lib\n");
   }
-  void TearDown() override { ::unsetenv("SOURCE_DATE_EPOCH"); }
+  void TearDown() override { testing::SetEnv("SOURCE_DATE_EPOCH", std::nullopt); }
 
   RunEnd Run(const std::string& argument) {
     RunContext context{window, folders, files, desktop, dir.path() + "config/", ""};
@@ -153,7 +153,7 @@ TEST_F(RunSequenceTest, EveryOtherEnd) {
        1 << 30,
        RunEnd::kReportNotWritten,
        {"show " + model, "scan", "name Car", "scanned", "restore"},
-       {"box " + dir.path() + "gone/r.txt: No such file or directory"}},
+       {"box " + dir.path() + "gone/r.txt: " + testing::MissingFolderWords()}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,8 +9,6 @@ OpenFolder::OpenFolder(std::string path) : path_(std::move(path)) {}
 
 OpenFolder::~OpenFolder() = default;
 
-int OpenFolder::OpenForReading(std::string_view name) const {
-  return fs::OpenForReading(path_ + std::string(name));
-}
+int OpenFolder::OpenForReading(std::string_view name) const { return fs::OpenForReading(path_ + std::string(name)); }
 
 }  // namespace kelvanor

@@ -17,8 +17,6 @@ TEST(PathLookup, FindsExactThenCaseInsensitiveSpellings) {
   dir.Write("PARTS/LS00.dat", "0 x\n");
   dir.Write("PARTS/s/3001s01.dat", "0 x\n");
   dir.Write("p/48/1-12chrd.dat", "0 x\n");
-  dir.Write("twice/a.dat", "0 lower\n");
-  dir.Write("twice/A.dat", "0 upper\n");
   dir.MakeDir("parts2/folder.dat");
   const std::string root = dir.path();
 
@@ -27,6 +25,17 @@ TEST(PathLookup, FindsExactThenCaseInsensitiveSpellings) {
     std::string token;
     std::optional<std::string> found;
   } cases[] = {
+#ifdef _WIN32
+      // The system finds folders in any letter case: they keep the spelling given.
+      {root + "parts/", "ls00.dat", root + "parts/LS00.dat"},
+      {root + "parts/", "s\\3001S01.DAT", root + "parts/s/3001s01.dat"},
+      {root + "parts\\s\\", "3001s01.dat", root + "parts/s/3001s01.dat"},
+      {root + "P/48/", "1-12CHRD.dat", root + "P/48/1-12chrd.dat"},
+      {root + "parts/", "missing.dat", std::nullopt},
+      {root + "parts2/", "folder.dat", std::nullopt},  // a folder is absent
+      {root, "PARTS", std::nullopt},
+      {root + "nowhere/", "ls00.dat", std::nullopt},
+#else
       {root + "parts/", "ls00.dat", root + "PARTS/LS00.dat"},
       {root + "parts/", "s\\3001S01.DAT", root + "PARTS/s/3001s01.dat"},
       {root + "parts/s/", "3001s01.dat", root + "PARTS/s/3001s01.dat"},
@@ -39,7 +48,12 @@ TEST(PathLookup, FindsExactThenCaseInsensitiveSpellings) {
       {root, "PARTS", std::nullopt},
       {root + "nowhere/", "ls00.dat", std::nullopt},
       {root + "parts/", "..\\parts\\LS00.dat", root + "PARTS/LS00.dat"},  // its folder was listed as PARTS/
+#endif
   };
+#ifndef _WIN32  // one folder cannot hold both on Windows
+  dir.Write("twice/a.dat", "0 lower\n");
+  dir.Write("twice/A.dat", "0 upper\n");
+#endif
   PathLookup lookup;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder + c.token);
@@ -51,8 +65,6 @@ TEST(PathLookup, NumbersEachFileOnceWhateverNameFindsIt) {
   testing::TempDir dir;
   dir.Write("PARTS/LS00.dat", "0 ls00\n");
   dir.Write("PARTS/s/3001s01.dat", "0 side\n");
-  dir.Write("twice/a.dat", "0 lower\n");
-  dir.Write("twice/A.dat", "0 upper\n");
   const std::string root = dir.path();
   PathLookup lookup;
   auto number = [&](const std::string& folder, const std::string& token) {
@@ -62,9 +74,12 @@ TEST(PathLookup, NumbersEachFileOnceWhateverNameFindsIt) {
   };
   EXPECT_EQ(number(root + "parts/", "ls00.dat"), number(root + "Parts/", "LS00.DAT"));
   EXPECT_EQ(number(root + "parts/", "s\\3001s01.dat"), number(root + "parts/s/", "3001S01.dat"));
-  EXPECT_NE(number(root + "twice/", "a.dat"), number(root + "twice/", "A.dat"));
   EXPECT_NE(number(root + "parts/", "ls00.dat"), number(root + "parts/s/", "3001s01.dat"));
 
+#ifndef _WIN32  // one folder cannot hold both on Windows
+  dir.Write("twice/a.dat", "0 lower\n");
+  dir.Write("twice/A.dat", "0 upper\n");
+  EXPECT_NE(number(root + "twice/", "a.dat"), number(root + "twice/", "A.dat"));
   // The file opens by its name in the folder found.
   for (const auto& [token, first_line] : {std::pair{"a.dat", "0 lower"}, {"A.dat", "0 upper"}, {"a.DAT", "0 upper"}}) {
     const auto found = lookup.Find(root + "twice/", token);
@@ -75,8 +90,10 @@ TEST(PathLookup, NumbersEachFileOnceWhateverNameFindsIt) {
     ASSERT_TRUE(reader.ReadLine(line)) << token;
     EXPECT_EQ(line, first_line) << token;
   }
+#endif
 }
 
+#ifndef _WIN32
 TEST(PathLookup, RelativeFolderIsTheCurrentFolder) {
   testing::TempDir dir;
   dir.Write("Car.ldr", "0 x\n");
@@ -137,6 +154,23 @@ TEST(PathLookup, DotDotAfterFoldersAndLinks) {
     }
   }
 }
+#else
+// Windows paths: a drive's root, "\" between folders, any letter case.
+TEST(PathLookup, WindowsPathsFromTheirDrive) {
+  testing::TempDir dir;
+  dir.Write("Parts/S/Part.dat", "0 x\n");
+  std::string folder = dir.path();
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  ASSERT_EQ(folder[1], ':');
+  PathLookup lookup;
+  const auto found = lookup.Find(folder + "PARTS\\", "s\\part.DAT");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, "Part.dat");
+  EXPECT_EQ(lookup.Find("", folder + "parts\\S\\PART.dat")->number, found->number);
+  EXPECT_EQ(lookup.Find(folder, "parts\\s\\missing.dat"), std::nullopt);
+}
+#endif
 
 }  // namespace
 }  // namespace kelvanor

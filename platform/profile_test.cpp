@@ -79,7 +79,7 @@ TEST(ProfileWrite, CreatesTheFileAndRefusesLineBreaks) {
   EXPECT_EQ(dir.Read("ldraw.ini"), "[LDraw]\r\nBaseDirectory=/lib\r\n");
 
   EXPECT_EQ(WriteString(dir.path() + "no/such/ldraw.ini", "LDraw", "BaseDirectory", "/x"),
-            dir.path() + "no/such/ldraw.ini: No such file or directory");
+            dir.path() + "no/such/ldraw.ini: " + testing::MissingFolderWords());
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ class FileWriter {
   void Fail(const std::string& reason);
   void Discard();
 
-  std::string path_;    // as given, for messages
-  std::string target_;  // the file written, links followed
-  std::string temp_;    // the temporary file, when replacing
+  std::string path_;         // as given, for messages
+  std::string target_;       // the file written, links followed
+  std::string temp_;         // the temporary file, when replacing
   std::intptr_t file_ = -1;  // the system's number for the open file: a descriptor, or a handle on Windows
   std::optional<std::string> error_;
 };

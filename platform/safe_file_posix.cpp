@@ -1,5 +1,3 @@
-#include "safe_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "safe_file.h"
 
 namespace kelvanor {
 namespace {

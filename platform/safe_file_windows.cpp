@@ -25,8 +25,8 @@ void FileWriter::Open() {
   const std::wstring wide = win::WidePath(path_);
   // What is there already: a folder is refused; a device (NUL, CON) or a
   // pipe is written straight into; a file on disk is replaced.
-  const HANDLE existing = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE existing = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
     const DWORD type = GetFileType(existing);
     BY_HANDLE_FILE_INFORMATION info{};
@@ -50,8 +50,8 @@ void FileWriter::Open() {
   for (unsigned attempt = 0;; ++attempt) {
     const std::string temp = FolderOf(target_) + "." + name + "." + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(GetTickCount64()) + "-" + std::to_string(attempt);
-    const HANDLE h = CreateFileW(win::WidePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(win::WidePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       file_ = reinterpret_cast<std::intptr_t>(h);
       temp_ = temp;

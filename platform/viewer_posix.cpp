@@ -1,6 +1,6 @@
-#include "viewer.h"
-
 #include <spawn.h>
+
+#include "viewer.h"
 
 extern char** environ;
 

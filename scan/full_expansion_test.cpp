@@ -5,10 +5,10 @@
 // name looked up afresh by listing folders, a linear part table) on many
 // small generated models, cycles and letter-case variants included.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -56,10 +56,15 @@ std::optional<std::string> FindOnDisk(const std::string& folder, std::string tok
   return at.string();
 }
 
-std::pair<std::uint64_t, std::uint64_t> Identity(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return {st.st_dev, st.st_ino};
+// Asked again and again for the same few files: each answer is kept.
+bool SameFile(const std::string& a, const std::string& b) {
+  static std::map<std::pair<std::string, std::string>, bool> known;
+  const auto [it, added] = known.try_emplace({a, b}, false);
+  if (added) {
+    std::error_code error;
+    it->second = fs::equivalent(a, b, error);
+  }
+  return it->second;
 }
 
 struct Expanded {
@@ -86,12 +91,12 @@ Expanded ExpandInFull(const std::string& library, const std::string& model_dir, 
     std::size_t section;
   };
   std::vector<Queued> queue{{main, 0, -1}};
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> files_read;
+  std::vector<std::string> files_read;
   std::vector<Embedded> embedded;
   Expanded out;
   auto on_chain = [&](int entry, const std::string& path, std::size_t section) {
     for (int up = entry; up >= 0; up = queue[static_cast<std::size_t>(up)].parent)
-      if (Identity(queue[static_cast<std::size_t>(up)].path) == Identity(path) &&
+      if (SameFile(queue[static_cast<std::size_t>(up)].path, path) &&
           queue[static_cast<std::size_t>(up)].section == section)
         return true;
     return false;
@@ -103,8 +108,9 @@ Expanded ExpandInFull(const std::string& library, const std::string& model_dir, 
     ModelFile file;
     ColourCodes colours;
     ReadModelFile(model.path, names, &colours, silent, file);
-    if (std::find(files_read.begin(), files_read.end(), Identity(model.path)) == files_read.end()) {
-      files_read.push_back(Identity(model.path));
+    if (std::none_of(files_read.begin(), files_read.end(),
+                     [&](const std::string& read) { return SameFile(read, model.path); })) {
+      files_read.push_back(model.path);
       if (file.multi_part) {
         for (std::size_t s = 0; s < file.sections.size(); ++s) {
           std::string key = Lower(file.sections[s].name);

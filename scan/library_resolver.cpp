@@ -160,16 +160,24 @@ bool LibraryResolver::HasHeader(const PathLookup::Found& file, std::string_view 
   if (slot->state.compare_exchange_strong(state, FileHeader::kReading, std::memory_order_acquire)) {
     // Those waiting for it are let go even when memory runs out.
     struct Done {
+      LibraryResolver& resolver;
       FileHeader* slot;
       ~Done() {
         slot->state.store(FileHeader::kRead, std::memory_order_release);
-        slot->state.notify_all();
+        // Taken and let go, so that no waiter misses the news between its
+        // look at the state and its wait.
+        { const std::lock_guard lock(resolver.header_wait_mutex_); }
+        resolver.header_read_.notify_all();
       }
-    } done{slot};
+    } done{*this, slot};
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
     slot->header = ReadPartHeader(reader, name);
   } else {
-    while ((state = slot->state.load(std::memory_order_acquire)) != FileHeader::kRead) slot->state.wait(state);
+    // Rare: two threads need the same file at once. (A condition variable
+    // rather than the atomic's own wait, which misses wake-ups in some
+    // standard libraries without a futex.)
+    std::unique_lock lock(header_wait_mutex_);
+    header_read_.wait(lock, [&] { return slot->state.load(std::memory_order_acquire) == FileHeader::kRead; });
   }
   packed = Pack(kPartSlot, file.number);
   return slot->header.has_value();

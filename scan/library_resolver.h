@@ -104,6 +104,8 @@ class LibraryResolver {
   std::condition_variable resolved_;
   std::deque<std::atomic<Packed>> entries_;  // by id; stable while the deque grows
   std::size_t next_ = 0;                     // the first entry nobody has started
+  std::mutex header_wait_mutex_;             // for header_read_
+  std::condition_variable header_read_;      // a part file's header was read
   std::size_t waited_for_;                   // the entry Get waits for, if any
   bool stopping_ = false;
   std::atomic<bool> out_of_memory_{false};  // a resolving thread ran out

@@ -1,10 +1,14 @@
 #include "temp_dir.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -14,9 +18,46 @@ namespace fs = std::filesystem;
 namespace kelvanor::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "kelvanor-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
+  // A new folder of a random name, made by us alone.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path path = fs::temp_directory_path() / ("kelvanor-test-" + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(path, ec)) {
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+      path_ = path.generic_string() + "/";
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+std::string MissingFolderWords() {
+#ifdef _WIN32
+  wchar_t* text = nullptr;
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words;
+  for (DWORD k = 0; k < n; ++k) words += static_cast<char>(text[k]);  // the system's words are ASCII here
+  LocalFree(text);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.'))
+    words.pop_back();
+  return words;
+#else
+  return "No such file or directory";
+#endif
+}
+
+void SetEnv(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value)
+    ::setenv(name.c_str(), value->c_str(), 1);
+  else
+    ::unsetenv(name.c_str());
+#endif
 }
 
 TempDir::~TempDir() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ class TempDir {
 
 /// A reference line to the named file, as editors write it.
 std::string Ref(std::string_view name);
+
+/// The system's words for a file written in a folder that is not there.
+std::string MissingFolderWords();
+
+/// Sets an environment variable for this process, or removes it.
+void SetEnv(const std::string& name, const std::optional<std::string>& value);
 
 /// Joins lines, ending each with CR LF as LDraw library files do.
 std::string CrLf(std::initializer_list<std::string_view> lines);
