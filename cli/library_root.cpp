@@ -10,10 +10,14 @@ namespace kelvanor {
 
 std::optional<std::string> CliLibraryRoot(const std::optional<std::string>& option) {
   if (option && !option->empty()) return WithTrailingSlash(*option);
-  if (const char* env = std::getenv("LDRAWDIR"); env != nullptr && *env != '\0') return WithTrailingSlash(env);
-  std::string stored = profile::ReadString(LDrawIniPath(), "LDraw", "BaseDirectory", "ERROR");
-  if (stored.empty() || stored == "ERROR") return std::nullopt;
-  return WithTrailingSlash(std::move(stored));
+  if (const auto env = Environment("LDRAWDIR"); env && !env->empty()) return WithTrailingSlash(*env);
+  // The user's ldraw.ini, then (on Windows) the one all users share.
+  for (const std::string& ini : {LDrawIniPath(), SharedLDrawIniPath()}) {
+    if (ini.empty()) continue;
+    std::string stored = profile::ReadString(ini, "LDraw", "BaseDirectory", "ERROR");
+    if (!stored.empty() && stored != "ERROR") return WithTrailingSlash(std::move(stored));
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelvanor

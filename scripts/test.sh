@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds Kelvanor four ways and runs the tests of each, warnings as errors:
+# Builds Kelvanor five ways and runs the tests of each, warnings as errors:
 # the optimised build with GCC (the whole suite); the core and kelvanor-cli
 # with clang++; everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (unoptimised); and the threaded core (scan, platform, report) with
-# ThreadSanitizer.
+# (unoptimised); the threaded core (scan, platform, report, render, app) with
+# ThreadSanitizer; and the Windows build (mingw-w64), its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh -DKELVANOR_WERROR=ON
@@ -28,3 +28,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_W
 cmake --build build-tsan --target scan_tests platform_tests report_tests render_tests app_tests
 export TSAN_OPTIONS=halt_on_error=1
 for t in scan/scan_tests platform/platform_tests report/report_tests render/render_tests app/app_tests; do build-tsan/$t --gtest_brief=1; done
+
+scripts/build-windows.sh -DKELVANOR_WERROR=ON
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)"

@@ -1,6 +1,6 @@
-#include "settings.h"
-
 #include <cstdlib>
+
+#include "settings.h"
 
 namespace kelvanor {
 
@@ -17,5 +17,13 @@ std::string SettingsFolder() {
 }
 
 std::string LDrawIniPath() { return SettingsFolder() + "ldraw.ini"; }
+
+std::string SharedLDrawIniPath() { return {}; }
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
 
 }  // namespace kelvanor
