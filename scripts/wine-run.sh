@@ -6,16 +6,31 @@
 set -euo pipefail
 export WINEPREFIX=${KELVANOR_WINEPREFIX:-/tmp/kelvanor-wine}
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' LC_ALL=C.UTF-8
+
+# Runs a command with none of our open files: Wine's server and services
+# outlive it, and a test runner waits until no one holds its output.
+detached() {
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-"; fi
+    done
+    exec "$@" </dev/null >/dev/null 2>&1
+  ) || true
+}
+
 if [ ! -f "$WINEPREFIX/.kelvanor-ready" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.kelvanor-ready" ]; then
       mkdir -p "$WINEPREFIX"
-      wine wineboot -i >/dev/null 2>&1 || true
-      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+      detached wineserver -p
+      detached wine wineboot -i
+      detached wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
       touch "$WINEPREFIX/.kelvanor-ready"
     fi
   ) 9>"/tmp/kelvanor-wine.lock"
 fi
-wineserver -p 2>/dev/null || true  # kept running between programs: each starts in milliseconds
+# Kept running between programs, so that each starts in milliseconds.
+detached wineserver -p
 exec wine "$@"
