@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #ifdef _WIN32
 #include <windows.h>
+
+#include "windows_text.h"
 #endif
 
 #include <algorithm>
@@ -34,16 +36,7 @@ TempDir::TempDir() {
 
 std::string MissingFolderWords() {
 #ifdef _WIN32
-  wchar_t* text = nullptr;
-  const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string words;
-  for (DWORD k = 0; k < n; ++k) words += static_cast<char>(text[k]);  // the system's words are ASCII here
-  LocalFree(text);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.'))
-    words.pop_back();
-  return words;
+  return win::ErrorText(ERROR_PATH_NOT_FOUND);
 #else
   return "No such file or directory";
 #endif
