@@ -38,6 +38,10 @@ Camera MakeCamera() {
                back.x * right.y - back.y * right.x};
   return {right, up, back};
 }
+const Camera& TheCamera() {
+  static const Camera camera = MakeCamera();
+  return camera;
+}
 
 // The light comes from the upper left and in front, in the camera's terms:
 // a brick's top, front and side come out in three tones.
@@ -224,7 +228,7 @@ struct Fit {
     centre = side / 2.0;
   }
   static Point View(const Vec3& p) {
-    static const Camera camera = MakeCamera();
+    const Camera& camera = TheCamera();
     return {Dot(camera.right, p), -Dot(camera.up, p), Dot(camera.back, p)};
   }
   Point Place(const Vec3& p) const {
@@ -242,7 +246,7 @@ std::pair<double, double> PlaceInPicture(const Mesh& mesh, const Vec3& point, in
 }
 
 Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size) {
-  static const Camera camera = MakeCamera();
+  const Camera& camera = TheCamera();
   const int side = size * kSamples;
   Canvas canvas(side);
   const Fit fit(mesh, side);
