@@ -34,9 +34,27 @@ class CliTest : public ::testing::Test {
                  {"TZ", "UTC"},
                  {"LC_ALL", "C"},
                  {"XDG_CONFIG_HOME", dir.path() + "config"},
+                 {"USERPROFILE", dir.path() + "config"},  // the settings folder on Windows
                  {"LDRAWDIR", std::nullopt}};
     env.merge(fixed);
-    return testing::RunProgram(KELVANOR_CLI, args, env, dir.path());
+    ProgramResult r = testing::RunProgram(KELVANOR_CLI, args, env, dir.path());
+#ifdef _WIN32
+    // Messages end their lines the system's way.
+    for (std::size_t at; (at = r.err.find("\r\n")) != std::string::npos;) r.err.erase(at, 1);
+#endif
+    r.out = SameDate(std::move(r.out));
+    return r;
+  }
+  // A report or list as on Linux: on Windows its date is in the user's
+  // Windows format; everything else must be the same bytes.
+  static std::string SameDate(std::string text) {
+#ifdef _WIN32
+    if (const auto date = text.find("Generated at "); date != std::string::npos) {
+      const auto end = text.find_first_of("\r<", date);
+      text.replace(date + 13, end - date - 13, "12/11/24 16:05:09");
+    }
+#endif
+    return text;
   }
 
   testing::TempDir dir;
@@ -189,7 +207,7 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
       {"report folder missing",
        {"-L", "lib", "-o", "nowhere/r.txt", "work/house.ldr"},
        1,
-       "kelvanor-cli: nowhere/r.txt: No such file or directory\n"},
+       "kelvanor-cli: nowhere/r.txt: " + testing::MissingFolderWords() + "\n"},
       {"no model", {"-L", "lib"}, 2, "MODEL is required"},
       {"unknown option", {"--colour", "work/house.ldr"}, 2, "The following argument was not expected: --colour"},
       {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json,html}"},
@@ -204,6 +222,7 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
   EXPECT_EQ(dir.List(), "config folder.ldr lib other work");
 }
 
+#ifndef _WIN32  // a terminal of its own, by script(1)
 // On a terminal, one progress line on standard error, cleared at the end.
 TEST_F(CliTest, ProgressLineOnATerminal) {
   auto on_terminal = [&](const std::string& options) {
@@ -221,6 +240,7 @@ TEST_F(CliTest, ProgressLineOnATerminal) {
   EXPECT_EQ(on_terminal("--quiet").out, "");
   EXPECT_NE(dir.Read("out.txt").find("Total parts: 6"), std::string::npos);
 }
+#endif
 
 TEST_F(CliTest, HelpAndVersion) {
   const ProgramResult version = Run({"--version"});
@@ -237,7 +257,7 @@ TEST_F(CliTest, OutputFileReplacesTheOldReportOnlyWhenComplete) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(dir.Read("out/report.txt"), Run({"-L", "lib", "work/house.ldr"}).out);
+  EXPECT_EQ(SameDate(dir.Read("out/report.txt")), Run({"-L", "lib", "work/house.ldr"}).out);
   EXPECT_EQ(dir.List("out"), "report.txt");
 }
 
@@ -259,6 +279,7 @@ TEST(CliExample, MultiPartModelReportsLikeTheSameModelInSeparateFiles) {
   EXPECT_EQ(multi.out.substr(multi.out.find('\n')), separate.out.substr(separate.out.find('\n')));
 }
 
+#ifndef _WIN32  // folder permissions of POSIX
 // Root ignores folder permissions, so the program runs as nobody there.
 TEST_F(CliTest, ReadOnlyFolderKeepsTheOldReport) {
   const std::string out = dir.MakeDir("ro");
@@ -277,6 +298,7 @@ TEST_F(CliTest, ReadOnlyFolderKeepsTheOldReport) {
   EXPECT_EQ(dir.Read("ro/report.txt"), "old report");
   EXPECT_EQ(dir.List("ro"), "report.txt");
 }
+#endif
 
 }  // namespace
 }  // namespace kelvanor

@@ -1,5 +1,3 @@
-#include "run_program.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,6 +5,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+
+#include "run_program.h"
 
 namespace kelvanor::testing {
 namespace {
