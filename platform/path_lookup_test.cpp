@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "line_reader.h"
+#include "safe_file.h"
 #include "temp_dir.h"
 
 namespace kelvanor {
@@ -91,6 +92,31 @@ TEST(PathLookup, NumbersEachFileOnceWhateverNameFindsIt) {
     EXPECT_EQ(line, first_line) << token;
   }
 #endif
+}
+
+// Past Windows' old limit of 260 characters, folders are found, files read
+// and written all the same.
+TEST(PathLookup, LongPaths) {
+  testing::TempDir dir;
+  std::string relative;
+  for (char c = 'a'; c < 'i'; ++c) relative += std::string(40, c) + "/";
+  dir.MakeDir(relative);
+  const std::string folder = dir.path() + relative;
+  ASSERT_GT(folder.size(), 330u);
+  ASSERT_EQ(WriteFileAtomically(folder + "Part.dat", "0 Long\r\n"), std::nullopt);
+  PathLookup lookup;
+  const auto path = lookup.FindFile(folder, "PART.DAT");
+  ASSERT_EQ(path, folder + "Part.dat");
+  std::string line;
+  {
+    LineReader reader(*path);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "0 Long");
+  }  // closed: Windows replaces no file that is open
+  ASSERT_EQ(WriteFileAtomically(*path, "0 Longer\r\n"), std::nullopt);
+  LineReader again(*path);
+  ASSERT_TRUE(again.ReadLine(line));
+  EXPECT_EQ(line, "0 Longer");
 }
 
 #ifndef _WIN32

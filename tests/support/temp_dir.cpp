@@ -56,7 +56,8 @@ void SetEnv(const std::string& name, const std::optional<std::string>& value) {
 TempDir::~TempDir() {
   std::error_code ec;
   // Folders a test made read-only must be writable again to be removed.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     if (it->is_directory(ec) && !it->is_symlink(ec))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -74,7 +75,17 @@ std::string TempDir::Write(std::string_view relative, std::string_view bytes) co
 
 std::string TempDir::MakeDir(std::string_view relative) const {
   const fs::path full = fs::path(path_) / relative;
+#ifdef _WIN32
+  // Folder by folder, in the long form: the standard library's own calls
+  // stop at 260 characters.
+  const std::string whole = path_ + std::string(relative);
+  for (std::size_t at = path_.size(); at <= whole.size(); ++at) {
+    if (at == whole.size() || whole[at] == '/' || whole[at] == '\\')
+      CreateDirectoryW(win::WidePath(whole.substr(0, at)).c_str(), nullptr);
+  }
+#else
   fs::create_directories(full);
+#endif
   return full.string() + "/";
 }
 
