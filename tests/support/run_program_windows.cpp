@@ -96,6 +96,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   PROCESS_INFORMATION process{};
   const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                                       environment.data(), cwd.empty() ? nullptr : folder.c_str(), &startup, &process);
+  const DWORD start_error = started ? 0 : GetLastError();
   CloseHandle(out_write);
   CloseHandle(err_write);
   CloseHandle(nothing);
@@ -103,7 +104,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   std::thread errors([&] { result.err = ReadAll(err_read); });
   result.out = ReadAll(out_read);
   errors.join();
-  if (!started) return result;
+  if (!started) {
+    result.err = program + ": cannot start: " + win::ErrorText(start_error);
+    return result;
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   if (GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
