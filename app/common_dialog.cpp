@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "file_system.h"
 #include "short_path.h"
 #include "text.h"
 
@@ -90,8 +91,8 @@ bool CommonDialog::Show(Kind kind, WindowHandle owner, const std::string& defaul
   extension_ = StripNull(SubChars(f, x, length > x ? length - x : 0));
   const auto short_path = ShortPathName(path_file_);
   path_file_83_ = short_path ? text::ToLower(*short_path) : "";
-  const auto slash = path_file_83_.rfind('/');
-  file_83_ = slash == std::string::npos ? path_file_83_ : path_file_83_.substr(slash + 1);
+  const auto slash = std::find_if(path_file_83_.rbegin(), path_file_83_.rend(), fs::IsSeparator);
+  file_83_ = path_file_83_.substr(static_cast<std::size_t>(path_file_83_.rend() - slash));
   read_only_ = (record_.Flags & kReadOnly) != 0;
   return true;
 }
@@ -100,8 +101,8 @@ void SetChosenPath(OpenFileNameRecord& record, const std::string& path) {
   const std::size_t path_chars = text::Length(path);
   const std::size_t room = std::max<std::size_t>(text::Length(record.lpstrFile), path_chars + 1);
   record.lpstrFile = path + std::string(room - path_chars, kNul);
-  const auto slash = path.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const auto slash = std::find_if(path.rbegin(), path.rend(), fs::IsSeparator);
+  const std::size_t name_start = static_cast<std::size_t>(path.rend() - slash);
   const auto dot = path.rfind('.');
   const std::size_t ext_start = dot == std::string::npos || dot < name_start ? path.size() : dot + 1;
   record.nFileOffset = static_cast<std::uint16_t>(text::Length(std::string_view(path).substr(0, name_start)));

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "file_system.h"
 #include "scripted_services.h"
+#include "temp_dir.h"
+#include "text.h"
 
 namespace kelvanor {
 namespace {
@@ -146,7 +151,18 @@ TEST(CommonDialog, SplitsTheChosenPath) {
       {"/work/v1.2/car", 0, "/work/v1.2/", "car", "", false},
       {"car.ldr", 0, "", "car.ldr", "ldr", false},
   };
-  for (const auto& c : cases) {
+#ifdef _WIN32
+  const Case windows_cases[] = {
+      {R"(C:\work\car.ldr)", 0, R"(C:\work\)", "car.ldr", "ldr", false},
+      {R"(C:\v1.2\my models/car)", 0, R"(C:\v1.2\my models/)", "car", "", false},
+      {R"(\\server\share\Café.LDR)", 0, R"(\\server\share\)", "Café.LDR", "LDR", false},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(windows_cases), std::end(windows_cases));
+#else
+  const auto& all = cases;
+#endif
+  for (const auto& c : all) {
     SCOPED_TRACE(c.chosen);
     ScriptedChooser chooser;
     chooser.answers = {c.chosen};
@@ -157,10 +173,31 @@ TEST(CommonDialog, SplitsTheChosenPath) {
     EXPECT_EQ(d.OSRPath(), c.path);
     EXPECT_EQ(d.OSRFile(), c.file);
     EXPECT_EQ(d.OSRExtension(), c.extension);
-    EXPECT_EQ(d.OSR83PathFile(), "");  // no short names here
+    EXPECT_EQ(d.OSR83PathFile(), "");  // none for a file that is not there
     EXPECT_EQ(d.OSR83File(), "");
     EXPECT_EQ(d.OSRReadOnly(), c.read_only);
   }
+}
+
+TEST(CommonDialog, ShortNamesWhereTheFileSystemKeepsThem) {
+  testing::TempDir dir;
+  const std::string chosen = dir.Write("My Brick Models/Café Racer Deluxe.ldr", "0 car\n");
+  ScriptedChooser chooser;
+  chooser.answers = {chosen};
+  CommonDialog d(chooser);
+  ASSERT_TRUE(Open(d));
+#ifdef _WIN32
+  // Lower case, a name of at most 8 + 3 characters, the same file.
+  const std::string& file = d.OSR83File();
+  EXPECT_LE(file.size(), 12u) << file;
+  EXPECT_TRUE(file.ends_with(".ldr")) << file;
+  EXPECT_EQ(d.OSR83PathFile(), text::ToLower(d.OSR83PathFile()));
+  EXPECT_TRUE(d.OSR83PathFile().ends_with("\\" + file)) << d.OSR83PathFile();
+  EXPECT_EQ(fs::IdentityOf(d.OSR83PathFile()), fs::IdentityOf(chosen));
+#else
+  EXPECT_EQ(d.OSR83PathFile(), "");  // no short names here
+  EXPECT_EQ(d.OSR83File(), "");
+#endif
 }
 
 TEST(CommonDialog, CancelSetsErrorInEveryResult) {

@@ -22,10 +22,12 @@ struct LibrarySetting {
 };
 
 /// Settles the library root: BaseDirectory in section LDraw of ldraw.ini in
-/// settings_folder; when that is missing, empty or "ERROR", the user is asked
-/// with browser (starting at browse_start) and the answer is stored. Nothing
-/// when the user chose no folder; the settings file is then untouched.
+/// settings_folder, else of shared_ini (a file other programs keep; "" for
+/// none); when neither names one (missing, empty or "ERROR"), the user is
+/// asked with browser (starting at browse_start) and the answer is stored in
+/// settings_folder. Nothing when the user chose no folder; the settings file
+/// is then untouched.
 std::optional<LibrarySetting> FindLibraryRoot(const std::string& settings_folder, FolderBrowser& browser,
-                                              const std::string& browse_start);
+                                              const std::string& browse_start, const std::string& shared_ini = "");
 
 }  // namespace kelvanor

@@ -70,5 +70,35 @@ TEST(FindLibraryRoot, NoFolderChosenLeavesTheSettingsUntouched) {
   EXPECT_EQ(browser.calls, std::vector<std::string>{std::string("|") + kTitle});
 }
 
+TEST(FindLibraryRoot, ReadsTheSharedFileWhenTheUsersNamesNone) {
+  struct Case {
+    const char* name;
+    std::string user_ini;    // "" for no file
+    std::string shared_ini;  // "" for no file
+    std::string root;        // "" when the user is asked
+  } cases[] = {
+      {"user's wins", "[LDraw]\nBaseDirectory=/mine\n", "[LDraw]\nBaseDirectory=/shared\n", "/mine/"},
+      {"no user's file", "", "[LDraw]\nBaseDirectory=/shared\n", "/shared/"},
+      {"user's says ERROR", "[LDraw]\nBaseDirectory=ERROR\n", "[LDraw]\nBaseDirectory=/shared\n", "/shared/"},
+      {"neither", "", "[LDraw]\nBaseDirectory=\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir user, shared;
+    if (!c.user_ini.empty()) user.Write("ldraw.ini", c.user_ini);
+    if (!c.shared_ini.empty()) shared.Write("ldraw.ini", c.shared_ini);
+    testing::ScriptedFolderBrowser browser;
+    browser.answer = "/chosen";
+    const auto setting = FindLibraryRoot(user.path(), browser, "", shared.path() + "ldraw.ini");
+    ASSERT_TRUE(setting.has_value());
+    EXPECT_EQ(setting->strLDrawDir, c.root.empty() ? "/chosen/" : c.root);
+    EXPECT_EQ(browser.calls.size(), c.root.empty() ? 1u : 0u);
+    // What is chosen goes to the user's file; the shared one is only read.
+    EXPECT_EQ(user.Read("ldraw.ini"), c.root.empty() ? "[LDraw]\r\nBaseDirectory=/chosen\r\n"
+                                                     : (c.user_ini.empty() ? "<missing>" : c.user_ini));
+    EXPECT_EQ(shared.Read("ldraw.ini"), c.shared_ini.empty() ? "<missing>" : c.shared_ini);
+  }
+}
+
 }  // namespace
 }  // namespace kelvanor

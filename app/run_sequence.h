@@ -41,6 +41,7 @@ struct RunContext {
   DesktopServices& desktop;
   std::string settings_folder;  ///< where ldraw.ini lives
   std::string browse_start;     ///< where the library folder chooser starts
+  std::string shared_ini = {};  ///< an ldraw.ini read when the user's names no library; "" for none
 };
 
 /// How a run ended.

@@ -2,6 +2,7 @@
 
 namespace kelvanor {
 
+// File systems here keep no short names.
 std::optional<std::string> ShortPathName(const std::string&) { return std::nullopt; }
 
 }  // namespace kelvanor
