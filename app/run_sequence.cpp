@@ -24,7 +24,8 @@ namespace {
 
 RunEnd Run(const std::string& argument_text, RunContext& context) {
   CommonDialog dialog(context.files);
-  const auto library = FindLibraryRoot(context.settings_folder, context.folders, context.browse_start, context.shared_ini);
+  const auto library =
+      FindLibraryRoot(context.settings_folder, context.folders, context.browse_start, context.shared_ini);
   if (!library) return RunEnd::kNoLibraryFolder;
 
   BoundedTexts filter_names{1, {"LDraw Models (*.dat, *.ldr)"}};
