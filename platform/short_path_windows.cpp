@@ -18,8 +18,10 @@ std::optional<std::string> ShortPathName(const std::string& path) {
     short_path.resize(n);  // n is the room needed, its NUL included
   }
   // The long form's prefix is not part of the name the user knows.
-  if (short_path.starts_with(LR"(\\?\UNC\)")) short_path.replace(0, 8, LR"(\\)");
-  else if (short_path.starts_with(LR"(\\?\)")) short_path.erase(0, 4);
+  if (short_path.starts_with(LR"(\\?\UNC\)"))
+    short_path.replace(0, 8, LR"(\\)");
+  else if (short_path.starts_with(LR"(\\?\)"))
+    short_path.erase(0, 4);
   return win::Utf8(short_path);
 }
 

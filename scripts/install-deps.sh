@@ -16,7 +16,8 @@ packages=(
 
 # --windows: what the Windows build needs besides (scripts/build-windows.sh).
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis)
+  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis
+    openbox xclip)  # the desktop program's end-to-end test
 fi
 
 missing=()

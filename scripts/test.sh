@@ -33,4 +33,6 @@ scripts/build-windows.sh -DKELVANOR_WERROR=ON
 # Now and then Wine fails to start a program when several start at once (a
 # test or the program it runs ends with no result): a failed test is run
 # once more, and its first output is still shown.
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# The desktop run compares its report with the Linux kelvanor-cli's too.
+KELVANOR_LINUX_CLI=$PWD/build/cli/kelvanor-cli \
+  ctest --test-dir build-windows --output-on-failure -j"$(nproc)" --repeat until-pass:2

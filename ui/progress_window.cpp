@@ -7,8 +7,8 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
-#include <exception>
-#include <thread>
+
+#include "scan_thread.h"
 
 namespace kelvanor {
 namespace {
@@ -65,28 +65,20 @@ void FrmMain::ShowModelFile(const std::string& path) {
   show();
 }
 
-void FrmMain::ShowModelName(std::string_view name) {
-  const std::lock_guard lock(name_mutex_);
-  pending_name_ = std::string(name);
-}
+void FrmMain::ShowModelName(std::string_view name) { pending_.SetName(name); }
 
-void FrmMain::ShowPartCount(std::int64_t total) { pending_count_.store(total, std::memory_order_relaxed); }
+void FrmMain::ShowPartCount(std::int64_t total) { pending_.SetCount(total); }
 
-bool FrmMain::KeepGoing() { return !closed_.load(std::memory_order_relaxed); }
+bool FrmMain::KeepGoing() { return !pending_.Closed(); }
 
 void FrmMain::ShowPending() {
-  std::optional<std::string> name;
-  {
-    const std::lock_guard lock(name_mutex_);
-    name.swap(pending_name_);
-  }
-  if (name) {
+  if (const auto name = pending_.TakeName()) {
     lblModelName->setText("Model Name: " + QString::fromStdString(*name));
     lblModelName->adjustSize();
   }
-  const std::int64_t total = pending_count_.exchange(-1, std::memory_order_relaxed);
-  if (total < 0) return;
-  const QString count = QString::number(total);
+  const auto total = pending_.TakeCount();
+  if (!total) return;
+  const QString count = QString::number(*total);
   lblNumParts->setText("Number Parts so Far: " + count);
   lblNumParts->adjustSize();
   setWindowTitle(isMinimized() ? count + " Parts" : QString(kTitle));
@@ -97,22 +89,15 @@ bool FrmMain::RunScan(const std::function<bool()>& scan) {
   QTimer refresh;
   refresh.setInterval(refresh_interval_);
   connect(&refresh, &QTimer::timeout, this, &FrmMain::ShowPending);
-  bool result = false;
-  std::exception_ptr failure;  // what the scan threw, thrown again here
-  std::thread worker([&] {
-    try {
-      result = scan();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  ScanThread worker(scan, [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
   refresh.start();
   loop.exec();
-  worker.join();
-  ShowPending();  // the labels end on what the scan reported last
-  if (failure) std::rethrow_exception(failure);
-  return result;
+  // The labels end on what the scan reported last, also when it threw.
+  struct ShowLast {
+    FrmMain* window;
+    ~ShowLast() { window->ShowPending(); }
+  } show_last{this};
+  return worker.Join();
 }
 
 void FrmMain::RestoreWindow() {
@@ -128,7 +113,7 @@ WindowHandle FrmMain::Handle() const { return reinterpret_cast<WindowHandle>(sta
 QWidget* FrmMain::FromHandle(WindowHandle handle) { return reinterpret_cast<QWidget*>(handle); }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  closed_.store(true);
+  pending_.Close();
   event->accept();
 }
 

@@ -2,14 +2,12 @@
 
 #include <QLabel>
 #include <QWidget>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 
+#include "pending_progress.h"
 #include "run_sequence.h"
 
 class QFrame;
@@ -56,10 +54,7 @@ class FrmMain final : public QWidget, public ProgressView {
   void ShowPending();
 
   std::chrono::milliseconds refresh_interval_;
-  std::atomic<bool> closed_{false};
-  std::atomic<std::int64_t> pending_count_{-1};  ///< not yet shown; -1 for none
-  std::mutex name_mutex_;
-  std::optional<std::string> pending_name_;  ///< not yet shown
+  PendingProgress pending_;
 };
 
 }  // namespace kelvanor

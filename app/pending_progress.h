@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvanor {
+
+/// What the scan's thread has reported to the progress window and the
+/// window's thread has not drawn yet, and whether the window was closed.
+/// The scan writes; the window takes what is new at each refresh.
+class PendingProgress {
+ public:
+  void SetName(std::string_view name) {
+    const std::lock_guard lock(name_mutex_);
+    name_ = std::string(name);
+  }
+  void SetCount(std::int64_t total) { count_.store(total, std::memory_order_relaxed); }
+
+  /// The name reported since the last call, if any.
+  std::optional<std::string> TakeName() {
+    std::optional<std::string> name;
+    const std::lock_guard lock(name_mutex_);
+    name.swap(name_);
+    return name;
+  }
+  /// The count reported since the last call, if any.
+  std::optional<std::int64_t> TakeCount() {
+    const std::int64_t total = count_.exchange(-1, std::memory_order_relaxed);
+    return total < 0 ? std::nullopt : std::optional(total);
+  }
+
+  void Close() { closed_.store(true); }
+  bool Closed() const { return closed_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> closed_{false};
+  std::atomic<std::int64_t> count_{-1};  ///< -1 for none
+  std::mutex name_mutex_;
+  std::optional<std::string> name_;
+};
+
+}  // namespace kelvanor

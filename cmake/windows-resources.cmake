@@ -1,0 +1,12 @@
+# Gives a Windows program its icon, manifest and version resource.
+function(kelvanor_windows_resources target description)
+  set(KELVANOR_RC_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/kelvanor.ico)
+  set(KELVANOR_RC_MANIFEST ${PROJECT_BINARY_DIR}/kelvanor.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/kelvanor.manifest.in ${KELVANOR_RC_MANIFEST} @ONLY)
+  set(KELVANOR_RC_NAME ${target})
+  set(KELVANOR_RC_DESCRIPTION ${description})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${KELVANOR_RC_ICON} ${KELVANOR_RC_MANIFEST})
+endfunction()

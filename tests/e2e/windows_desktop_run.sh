@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# End-to-end run of kelvanor.exe under Wine and Xvfb with a window manager,
+# in a Wine prefix of its own: the window tests, then a first run whose
+# library folder is chosen in the folder chooser and stored in the user's
+# ldraw.ini, the model chosen in the open dialog, the save dialog answered
+# with a path of spaces and non-ASCII letters, the report compared and shown
+# in Notepad; the parts list with pictures through the second file type; and
+# "File not found!" for a missing model. Screenshots go to $KELVANOR_SHOTS
+# when it is set.
+# Usage: windows_desktop_run.sh KELVANOR.EXE KELVANOR-CLI.EXE UI_TESTS.EXE EXAMPLES_DIR [LINUX_KELVANOR_CLI]
+# (the Linux kelvanor-cli also from $KELVANOR_LINUX_CLI)
+set -euo pipefail
+kelvanor=$1 cli=$2 ui_tests=$3 examples=$4 linux_cli=${5:-${KELVANOR_LINUX_CLI:-}}
+wine_run=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh
+
+tmp=$(mktemp -d /tmp/kelvanor-e2e.XXXXXX)
+xvfb_pid= wm_pid=
+cleanup() {
+  WINEPREFIX=$tmp/prefix wineserver -k 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  shot failure
+  exit 1
+}
+shot() { [ -n "${KELVANOR_SHOTS:-}" ] && import -window root "$KELVANOR_SHOTS/windows-$1.png" 2>/dev/null || true; }
+
+Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$tmp/display")"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+# Booted with the display up, or Wine shows no windows.
+export KELVANOR_WINEPREFIX=$tmp/prefix HOME=$tmp/home
+mkdir -p "$HOME"
+"$wine_run" "$ui_tests" --gtest_brief=1 || fail "the window tests failed"
+
+win() { winepath -w "$1" 2>/dev/null; }
+export WINEPREFIX=$KELVANOR_WINEPREFIX
+user_ini="$WINEPREFIX/drive_c/users/$(id -un)/ldraw.ini"
+mkdir -p "$tmp/My Réports" "$tmp/models"
+cp "$examples"/models/*.ldr "$tmp/models/"
+library=$(win "$examples/library")
+model=$(win "$tmp/models/lighthouse.ldr")
+
+# Waits for the program to end and checks its exit status.
+ended() {
+  local pid=$1 want=$2 status=0
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "kelvanor.exe did not end"; }
+  wait "$pid" || status=$?
+  [ "$status" = "$want" ] || fail "kelvanor.exe exited with status $status, not $want"
+}
+window() { timeout 30 xdotool search --sync --name "$1" | head -n 1; }
+# Types text through the clipboard: typed keys lose non-ASCII letters in Wine.
+paste() {
+  printf '%s' "$1" | xclip -selection clipboard
+  xdotool key --delay 50 Home shift+End ctrl+v
+}
+
+# First run: no ldraw.ini. The chooser opens on LDRAWDIR, selected; OK.
+LDRAWDIR=$library "$wine_run" "$kelvanor" >"$tmp/out" 2>&1 &
+pid=$!
+chooser=$(window "^Browse for Folder$") || fail "no folder chooser appeared"
+sleep 1
+shot folder-chooser
+xdotool windowactivate --sync "$chooser" key Return
+open=$(window "^Browse for Model to Generate Parts List For\.\.\.$") || fail "no open dialog appeared"
+[ "$(cat "$user_ini")" = "$(printf '[LDraw]\r\nBaseDirectory=%s\r' "$library")" ] ||
+  fail "ldraw.ini holds: $(cat "$user_ini")"
+xdotool windowactivate --sync "$open"
+paste "$model"
+shot open-dialog
+xdotool key Return
+save=$(window "^Save Parts List As\.\.\.$") || fail "no save dialog appeared"
+xdotool windowactivate --sync "$save"
+report_win="$(win "$tmp/My Réports")\\parts lïst"
+paste "$report_win"
+shot save-dialog
+xdotool key Return
+ended "$pid" 0
+report="$tmp/My Réports/parts lïst.txt"
+[ -f "$report" ] || fail "no report at $report: $(ls "$tmp/My Réports")"
+viewer=$(window "^parts lïst\.txt - Notepad$") || fail "Notepad did not open the report"
+shot notepad
+xdotool windowclose "$viewer" 2>/dev/null || true
+
+"$wine_run" "$cli" --library "$library" "$model" >"$tmp/cli.txt" || fail "kelvanor-cli.exe failed"
+diff <(sed 2,5d "$report") <(sed 2,5d "$tmp/cli.txt") || fail "the report differs from kelvanor-cli.exe's"
+if [ -n "$linux_cli" ]; then
+  "$linux_cli" --library "$examples/library" "$tmp/models/lighthouse.ldr" >"$tmp/linux.txt"
+  diff <(sed 1,5d "$report") <(sed 1,5d "$tmp/linux.txt") || fail "the report differs from Linux kelvanor-cli's"
+fi
+echo "windows desktop run: library chosen and stored, report written and shown"
+
+# Second run, the model on the command line, the library from ldraw.ini:
+# the second file type, a name typed without extension.
+"$wine_run" "$kelvanor" "$model" >"$tmp/out" 2>&1 &
+pid=$!
+save=$(window "^Save Parts List As\.\.\.$") || fail "no save dialog appeared the second time"
+xdotool windowactivate --sync "$save"
+xdotool key --delay 100 alt+t Down Return
+xdotool key --delay 100 alt+n
+paste "$(win "$tmp/My Réports")\\with pictures"
+shot save-html
+xdotool key Return
+ended "$pid" 0
+list="$tmp/My Réports/with pictures.html"
+[ -f "$list" ] || fail "no parts list at $list: $(ls "$tmp/My Réports")"
+head -c 15 "$list" | grep -q '^<!DOCTYPE html>' || fail "the parts list is not HTML"
+grep -q 'src="data:image/png;base64,iVBORw0KGgo' "$list" || fail "the parts list has no pictures"
+echo "windows desktop run: parts list with pictures written"
+
+# A model that is not there: the message, then status 1.
+"$wine_run" "$kelvanor" "$(win "$tmp/models")\\missing.ldr" >"$tmp/out" 2>&1 &
+pid=$!
+box=$(window "^Kelvanor$") || fail "no message box for a missing model"
+sleep 0.5
+shot file-not-found
+xdotool windowactivate --sync "$box" key Return
+ended "$pid" 1
+echo "windows desktop run: File not found! for a missing model"
