@@ -69,23 +69,6 @@ StringTable::Key::Key(std::string_view text) {
 }
 
 std::uint32_t StringTable::Intern(const Key& key) {
-  Recent* recent = nullptr;
-  if (recent_ && key.IsShort()) {
-    recent = &recent_[key.hash_ & (kRecent - 1)];
-    if (recent->id != kEmpty && recent->hash == key.hash_ &&
-        std::memcmp(recent->bytes, key.bytes_, sizeof recent->bytes) == 0)
-      return recent->id;
-  }
-  const std::uint32_t id = InternInTable(key);
-  if (recent != nullptr) {
-    std::memcpy(recent->bytes, key.bytes_, sizeof recent->bytes);
-    recent->hash = key.hash_;
-    recent->id = id;
-  }
-  return id;
-}
-
-std::uint32_t StringTable::InternInTable(const Key& key) {
   const std::size_t slot = SlotFor(key);
   if (ids_[slot] != kEmpty) return ids_[slot];
   const auto id = static_cast<std::uint32_t>(size_);

@@ -83,16 +83,10 @@ class StringTable {
   std::optional<std::uint32_t> Find(std::string_view text) const;
   /// Starts fetching the slot where key will be looked up.
   void Prefetch(const Key& key) const {
-    if (recent_) __builtin_prefetch(&recent_[key.hash_ & (kRecent - 1)]);
     const std::size_t slot = key.hash_ & (ids_.size() - 1);
     __builtin_prefetch(&ids_[slot]);
     __builtin_prefetch(&tags_[slot]);
   }
-
-  /// Puts a small cache of short strings looked up lately in front of the
-  /// table (128 KiB), for a table that the same few strings are looked up
-  /// in millions of times: one of them is then found in one cache line.
-  void KeepRecent() { recent_ = std::make_unique<Recent[]>(kRecent); }
 
   /// The string's text. It stays where it is for the table's life, so the
   /// view stays valid while more strings are added. Another thread may ask
@@ -113,7 +107,6 @@ class StringTable {
   void DropIndex() {
     std::vector<std::uint32_t>().swap(ids_);
     std::vector<std::uint8_t>().swap(tags_);
-    recent_.reset();
   }
   /// Hands every new string to listener as it is added.
   void SetListener(std::function<void(std::uint32_t, std::string_view)> listener) { listener_ = std::move(listener); }
@@ -122,7 +115,6 @@ class StringTable {
   static constexpr char kLong = '\xFF';  // in a key's size byte: longer than 23 bytes
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
   static constexpr unsigned char kLongSize = 0xFF;
-  std::uint32_t InternInTable(const Key& key);
   /// The slot holding key, or the empty slot where it belongs.
   std::size_t SlotFor(const Key& key) const;
   void Grow();
@@ -147,15 +139,6 @@ class StringTable {
   }
   /// A copy of a text too long for its record, in text_blocks_.
   const char* Keep(std::string_view text);
-
-  /// A short string found lately: its key's bytes and hash, and number.
-  struct alignas(32) Recent {
-    char bytes[24] = {};
-    std::uint32_t hash = 0;
-    std::uint32_t id = kEmpty;
-  };
-  static constexpr std::size_t kRecent = 4096;
-  std::unique_ptr<Recent[]> recent_;  // by hash, when kept
 
   std::size_t size_ = 0;
   std::array<std::unique_ptr<Record[]>, 24> records_;  // room for 2^32 strings

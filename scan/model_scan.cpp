@@ -49,7 +49,6 @@ ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserv
     : observer_(observer), by_colour_(by_colour), resolver_(tokens_, LookupPlaces(library_root, std::move(model_dir))) {
   // Every name is looked up in the library as soon as it is first read.
   tokens_.SetListener([this](std::uint32_t id, std::string_view) { resolver_.Request(id); });
-  tokens_.KeepRecent();  // a model names the same few parts again and again
 }
 
 bool ModelScan::Run(const std::string& main_model) {
