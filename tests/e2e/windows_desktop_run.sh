@@ -94,7 +94,12 @@ xdotool windowclose "$viewer" 2>/dev/null || true
 "$wine_run" "$cli" --library "$library" "$model" >"$tmp/cli.txt" || fail "kelvanor-cli.exe failed"
 diff <(sed 2,5d "$report") <(sed 2,5d "$tmp/cli.txt") || fail "the report differs from kelvanor-cli.exe's"
 if [ -n "$linux_cli" ]; then
+  # The same report but for the header's date and program lines, the model's
+  # path in line 1 spelled the Windows way.
   "$linux_cli" --library "$examples/library" "$tmp/models/lighthouse.ldr" >"$tmp/linux.txt"
+  first=$(head -n 1 "$tmp/linux.txt")
+  [ "$(head -n 1 "$report")" = "${first/"$tmp/models/lighthouse.ldr"/"$model"}" ] ||
+    fail "line 1 differs from Linux kelvanor-cli's: $(head -n 1 "$report")"
   diff <(sed 1,5d "$report") <(sed 1,5d "$tmp/linux.txt") || fail "the report differs from Linux kelvanor-cli's"
 fi
 echo "windows desktop run: library chosen and stored, report written and shown"
