@@ -7,21 +7,23 @@
 
 namespace kelvanor {
 
-namespace {
-
-bool Unset(const std::string& value) { return value.empty() || value == "ERROR"; }
-
-}  // namespace
+std::optional<std::string> StoredLibraryFolder(std::initializer_list<std::string> ini_files) {
+  for (const std::string& ini : ini_files) {
+    if (ini.empty()) continue;
+    std::string stored = profile::ReadString(ini, "LDraw", "BaseDirectory", "ERROR");
+    if (!stored.empty() && stored != "ERROR") return stored;
+  }
+  return std::nullopt;
+}
 
 std::optional<LibrarySetting> FindLibraryRoot(const std::string& settings_folder, FolderBrowser& browser,
                                               const std::string& browse_start, const std::string& shared_ini) {
   LibrarySetting setting;
   setting.strWinDir = WithTrailingSlash(settings_folder);
   const std::string ini = setting.strWinDir + "ldraw.ini";
-  setting.strLDrawDir = profile::ReadString(ini, "LDraw", "BaseDirectory", "ERROR");
-  if (Unset(setting.strLDrawDir) && !shared_ini.empty())
-    setting.strLDrawDir = profile::ReadString(shared_ini, "LDraw", "BaseDirectory", "ERROR");
-  if (Unset(setting.strLDrawDir)) {
+  if (auto stored = StoredLibraryFolder({ini, shared_ini})) {
+    setting.strLDrawDir = std::move(*stored);
+  } else {
     setting.strLDrawDir = browser.BrowseForFolder(browse_start, "LDRAW folder not found.  Browse for LDraw folder:");
     if (setting.strLDrawDir.empty()) return std::nullopt;
     // A failed write goes unnoticed: the folder serves this run, and the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,11 @@ struct LibrarySetting {
   std::string strWinDir;    ///< the settings folder, ending in "/"
   std::string strLDrawDir;  ///< the library root, ending in "/"
 };
+
+/// BaseDirectory in section LDraw of the first of these ldraw.ini files that
+/// names a folder (a missing file or key, an empty value or "ERROR" names
+/// none; "" stands for no file).
+std::optional<std::string> StoredLibraryFolder(std::initializer_list<std::string> ini_files);
 
 /// Settles the library root: BaseDirectory in section LDraw of ldraw.ini in
 /// settings_folder, else of shared_ini (a file other programs keep; "" for

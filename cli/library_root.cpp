@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "profile.h"
+#include "library_setting.h"
 #include "report_job.h"
 #include "settings.h"
 
@@ -12,11 +12,7 @@ std::optional<std::string> CliLibraryRoot(const std::optional<std::string>& opti
   if (option && !option->empty()) return WithTrailingSlash(*option);
   if (const auto env = Environment("LDRAWDIR"); env && !env->empty()) return WithTrailingSlash(*env);
   // The user's ldraw.ini, then (on Windows) the one all users share.
-  for (const std::string& ini : {LDrawIniPath(), SharedLDrawIniPath()}) {
-    if (ini.empty()) continue;
-    std::string stored = profile::ReadString(ini, "LDraw", "BaseDirectory", "ERROR");
-    if (!stored.empty() && stored != "ERROR") return WithTrailingSlash(std::move(stored));
-  }
+  if (auto stored = StoredLibraryFolder({LDrawIniPath(), SharedLDrawIniPath()})) return WithTrailingSlash(*stored);
   return std::nullopt;
 }
 
