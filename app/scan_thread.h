@@ -27,9 +27,11 @@ class ScanThread {
   ScanThread(const ScanThread&) = delete;
   ScanThread& operator=(const ScanThread&) = delete;
 
-  /// Waits for the scan and returns what it returned, or throws what it threw.
-  bool Join() {
+  /// Waits for the scan, runs then (whether the scan returned or threw), and
+  /// returns what the scan returned, or throws what it threw.
+  bool Join(const std::function<void()>& then = {}) {
     thread_.join();
+    if (then) then();
     if (failure_) std::rethrow_exception(failure_);
     return result_;
   }

@@ -93,11 +93,7 @@ bool FrmMain::RunScan(const std::function<bool()>& scan) {
   refresh.start();
   loop.exec();
   // The labels end on what the scan reported last, also when it threw.
-  struct ShowLast {
-    FrmMain* window;
-    ~ShowLast() { window->ShowPending(); }
-  } show_last{this};
-  return worker.Join();
+  return worker.Join([this] { ShowPending(); });
 }
 
 void FrmMain::RestoreWindow() {

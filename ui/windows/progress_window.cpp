@@ -193,11 +193,7 @@ bool FrmMain::RunScan(const std::function<bool()>& scan) {
   if (message.message == WM_QUIT) pending_.Close();  // the session ends: stop as if closed
   KillTimer(window_, kRefreshTimer);
   // The labels end on what the scan reported last, also when it threw.
-  struct ShowLast {
-    FrmMain* window;
-    ~ShowLast() { window->ShowPending(); }
-  } show_last{this};
-  return worker.Join() && !pending_.Closed();
+  return worker.Join([this] { ShowPending(); }) && !pending_.Closed();
 }
 
 void FrmMain::RestoreWindow() {
