@@ -16,21 +16,25 @@ detached() {
       if [ "$fd" -gt 2 ]; then eval "exec $fd>&-"; fi
     done
     exec "$@" </dev/null >/dev/null 2>&1
-  ) || true
+  )
 }
 
-if [ ! -f "$WINEPREFIX/.kelvanor-ready" ]; then
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.kelvanor-ready" ]; then
-      mkdir -p "$WINEPREFIX"
-      detached wineserver -p
-      detached wine wineboot -i
-      detached wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-      touch "$WINEPREFIX/.kelvanor-ready"
-    fi
-  ) 9>"/tmp/kelvanor-wine.lock"
-fi
-# Kept running between programs, so that each starts in milliseconds.
-detached wineserver -p
+# A Wine program that finds a server not yet booted boots it, and the
+# services it starts then keep that program's output open for good: the
+# caller waits forever. So the server is started and booted here, detached,
+# whenever it is not running (status 0 from "wineserver -p": just started).
+# It is kept running between programs, so that each starts in milliseconds.
+(
+  flock 9
+  mkdir -p "$WINEPREFIX"
+  status=0
+  detached wineserver -p || status=$?
+  if [ "$status" -eq 0 ] || [ ! -f "$WINEPREFIX/.kelvanor-ready" ]; then
+    detached wine wineboot -i || true
+  fi
+  if [ ! -f "$WINEPREFIX/.kelvanor-ready" ]; then
+    detached wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || true
+    touch "$WINEPREFIX/.kelvanor-ready"
+  fi
+) 9>"$WINEPREFIX.lock"
 exec wine "$@"
