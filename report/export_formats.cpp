@@ -21,7 +21,10 @@ std::vector<const PartRecord*> ByPartNumber(const std::vector<PartRecord>& parts
 
 // A field quoted where it needs to be, then sep.
 void AppendCsvField(std::string& out, std::string_view s, char sep) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A plain loop: find_first_of with a set of characters costs a call per character.
+  const bool plain =
+      std::none_of(s.begin(), s.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (plain) {
     out.append(s);
   } else {
     out += '"';

@@ -70,9 +70,15 @@ void Merge(PartRecord& into, const PartRecord& part) {
 }  // namespace
 
 std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const std::string& library_root) {
-  MoveFollower follower(library_root);
+  // The scan's parts differ in name, letter case ignored: as they are, they
+  // are the list, but for what moved stubs lead to.
   std::vector<PartRecord> list;
+  list.reserve(parts.size());
+  for (const PartRecord& part : parts)
+    if (part.moved_to.empty()) list.push_back(part);
+  if (list.size() == parts.size()) return list;
   std::unordered_map<std::string, std::size_t> by_name;  // lower-cased
+  for (std::size_t k = 0; k < list.size(); ++k) by_name.emplace(Lower(list[k].file_name), k);
   const auto add = [&](PartRecord entry, const PartRecord& counts) {
     const auto [it, added] = by_name.try_emplace(Lower(entry.file_name), list.size());
     if (added) {
@@ -83,9 +89,8 @@ std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const s
     }
     Merge(list[it->second], counts);
   };
-  // Parts first, so that a part reached directly keeps its own spelling.
-  for (const PartRecord& part : parts)
-    if (part.moved_to.empty()) add(part, part);
+  // A part reached directly keeps its own spelling.
+  MoveFollower follower(library_root);
   for (const PartRecord& part : parts) {
     if (part.moved_to.empty()) continue;
     if (auto target = follower.Follow(part))
