@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "line_reader.h"
+#include "memory_hint.h"
 
 static_assert(kelvanor::LineReader::kReadAhead >= kelvanor::StringTable::Key::kReadAhead);
 
@@ -66,8 +67,8 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
   // A huge file gets no more than 16 million at first, and grows from there.
   if (const auto size = reader.FileSize()) {
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(*size / 32, std::uint64_t{1} << 24));
-    file.sections.back().references.reserve(room);
-    if (colours) file.sections.back().colours.reserve(room);
+    ReserveForWholeUse(file.sections.back().references, room);
+    if (colours) ReserveForWholeUse(file.sections.back().colours, room);
   }
   std::string_view line;
   for (;;) {

@@ -8,6 +8,7 @@
 #endif
 
 #include "file_system.h"
+#include "memory_hint.h"
 #include "pair_index.h"
 #include "text.h"
 
@@ -188,6 +189,12 @@ void ModelScan::CountUsesByColour(const ModelSection& section, std::vector<Use>&
   std::vector<Further> further;
   PairIndex further_at;  // by group and colour, the one still counting
   const std::size_t count = section.references.size();
+  // Room for every name the section can hold, and a group for each that
+  // comes in two colours or more, at once: a large model's lists would
+  // otherwise be copied as they grow, into memory met page by page.
+  const std::size_t most_names = std::min(count, tokens_.size());
+  ReserveForWholeUse(names, most_names);
+  ReserveForWholeUse(groups, std::min(most_names, count / 2));
   const std::uint32_t* const references = section.references.data();
   std::uint32_t* const use_of_token = use_of_token_.data();
   for (std::size_t i = 0; i < count; ++i) {
