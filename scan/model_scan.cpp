@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "file_system.h"
-#include "memory_hint.h"
-#include "pair_index.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -115,11 +109,17 @@ void ModelScan::CountUses(DiskFile& file) {
   for (const ModelSection& section : file.content.sections) {
     std::vector<Use>& uses = file.uses.emplace_back();
     std::vector<ColourId>& use_colours = file.use_colours.emplace_back();
-    if (section.colours.empty())
+    if (section.colours.empty()) {
       CountUsesByName(section, uses);
-    else
-      CountUsesByColour(section, uses, use_colours);
-    for (const Use& use : uses) use_of_token_[use.token] = 0;
+      for (const Use& use : uses) use_of_token_[use.token] = 0;
+    } else {
+      ColourUseCount count(use_of_token_);
+      const std::size_t references = section.references.size();
+      const std::size_t most_names = std::min(references, tokens_.size());
+      count.Reserve(most_names, std::min(most_names, references / 2));
+      count.Add(section.references.data(), section.colours.data(), references, tokens_.size());
+      count.Finish(uses, use_colours);
+    }
   }
 }
 
@@ -133,149 +133,6 @@ void ModelScan::CountUsesByName(const ModelSection& section, std::vector<Use>& u
       at = static_cast<std::uint32_t>(uses.size());
     }
     ++uses[at - 1].count;
-  }
-}
-
-namespace {
-
-// A name's first eight colours in a section and how often each was met, in
-// one cache line: most names are used in a few colours, and a model's
-// references go from name to name at random.
-struct alignas(64) ColourGroup {
-  // A direct colour's tag with more bits than a colour has: no reference's.
-  static constexpr ColourId kFree = 0x7FFFFFFF;
-  static constexpr std::uint32_t kSlots = 8;
-  ColourId colours[kSlots] = {kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree};
-  std::uint32_t counts[kSlots] = {};
-
-  /// The slot that holds colour, or kSlots.
-  std::uint32_t Find(ColourId colour) const {
-    // Compared all at once, without a branch.
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
-    const auto* slots = reinterpret_cast<const __m128i*>(colours);
-    const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(slots), wanted))) |
-                      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(slots + 1), wanted))) << 4;
-#else
-    std::uint32_t found = 0;
-    for (std::uint32_t k = 0; k < kSlots; ++k) found |= std::uint32_t{colours[k] == colour} << k;
-#endif
-    return found ? static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(found))) : kSlots;
-  }
-};
-static_assert(sizeof(ColourGroup) == 64);
-
-}  // namespace
-
-// use_of_token_ holds 1 + a name's entry while the name has been met in one
-// colour, then its colour group, marked. A name's colours past eight, and
-// counts past what a count holds, are kept aside as further uses of its
-// group. The uses come out by name in order of first use, each name's
-// colours in order of first use.
-void ModelScan::CountUsesByColour(const ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours) {
-  constexpr std::uint32_t kInGroup = std::uint32_t{1} << 31;
-  struct Name {
-    std::uint32_t token;
-    ColourId colour;      // ColourGroup::kFree once in a group
-    std::uint32_t count;  // then the group's number
-  };
-  struct Further {
-    std::uint32_t group;
-    ColourId colour;
-    std::uint32_t count;
-  };
-  std::vector<Name> names;
-  std::vector<ColourGroup> groups;
-  std::vector<Further> further;
-  PairIndex further_at;  // by group and colour, the one still counting
-  const std::size_t count = section.references.size();
-  // Room for every name the section can hold, and a group for each that
-  // comes in two colours or more, at once: a large model's lists would
-  // otherwise be copied as they grow, into memory met page by page.
-  const std::size_t most_names = std::min(count, tokens_.size());
-  ReserveForWholeUse(names, most_names);
-  ReserveForWholeUse(groups, std::min(most_names, count / 2));
-  const std::uint32_t* const references = section.references.data();
-  std::uint32_t* const use_of_token = use_of_token_.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    // Fetched a few references ahead: the groups are too many for the
-    // nearest cache.
-    constexpr std::size_t kAhead = 16;
-    if (i + kAhead < count) {
-      const std::uint32_t ahead = use_of_token[references[i + kAhead]];
-      if (ahead & kInGroup)
-        __builtin_prefetch(&groups[ahead & ~kInGroup]);
-      else if (ahead != 0)
-        __builtin_prefetch(&names[ahead - 1]);
-    }
-    const std::uint32_t token = references[i];
-    const ColourId colour = section.colours[i];
-    std::uint32_t& use = use_of_token[token];
-    if (use == 0) {
-      names.push_back({token, colour, 1});
-      use = static_cast<std::uint32_t>(names.size());
-      continue;
-    }
-    if ((use & kInGroup) == 0) {
-      Name& name = names[use - 1];
-      if (name.colour == colour && name.count != kFullCount) {
-        ++name.count;
-        continue;
-      }
-      // A second colour: the name's colours go into a group of their own.
-      ColourGroup& group = groups.emplace_back();
-      group.colours[0] = name.colour;
-      group.counts[0] = name.count;
-      name.colour = ColourGroup::kFree;
-      name.count = static_cast<std::uint32_t>(groups.size() - 1);
-      use = kInGroup | name.count;
-    }
-    const std::uint32_t g = use & ~kInGroup;
-    ColourGroup& group = groups[g];
-    std::uint32_t slot = group.Find(colour);
-    if (slot < ColourGroup::kSlots && group.counts[slot] != kFullCount) [[likely]] {
-      ++group.counts[slot];
-      continue;
-    }
-    if (slot == ColourGroup::kSlots && (slot = group.Find(ColourGroup::kFree)) < ColourGroup::kSlots)
-      group.colours[slot] = colour;
-    if (slot < ColourGroup::kSlots) {
-      if (group.counts[slot] == kFullCount) {  // continued in a further use
-        further.push_back({g, colour, kFullCount});
-        group.counts[slot] = 0;
-      }
-      ++group.counts[slot];
-      continue;
-    }
-    std::uint32_t at = further_at.Find(g, colour);
-    if (at == PairIndex::kAbsent || further[at].count == kFullCount) {
-      at = static_cast<std::uint32_t>(further.size());
-      further.push_back({g, colour, 0});
-      further_at.Set(g, colour, at);
-    }
-    ++further[at].count;
-  }
-  std::stable_sort(further.begin(), further.end(),
-                   [](const Further& a, const Further& b) { return a.group < b.group; });
-  uses.reserve(names.size() + 3 * groups.size());
-  colours.reserve(uses.capacity());
-  for (const Name& name : names) {
-    if (name.colour != ColourGroup::kFree) {
-      uses.push_back({name.token, name.count});
-      colours.push_back(name.colour);
-      continue;
-    }
-    const ColourGroup& group = groups[name.count];
-    for (std::uint32_t k = 0; k < ColourGroup::kSlots && group.colours[k] != ColourGroup::kFree; ++k) {
-      uses.push_back({name.token, group.counts[k]});
-      colours.push_back(group.colours[k]);
-    }
-    const auto first = std::lower_bound(further.begin(), further.end(), name.count,
-                                        [](const Further& f, std::uint32_t g) { return f.group < g; });
-    for (auto f = first; f != further.end() && f->group == name.count; ++f) {
-      uses.push_back({name.token, f->count});
-      colours.push_back(f->colour);
-    }
   }
 }
 

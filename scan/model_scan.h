@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "colour_code.h"
+#include "colour_uses.h"
 #include "file_system.h"
 #include "library_resolver.h"
 #include "model_file.h"
@@ -86,12 +87,7 @@ class ModelScan {
     std::uint32_t parent;  ///< the queue entry whose reference queued it
     ColourId colour;       ///< what colour 16 stands for in it
   };
-  /// A name used in a model in one colour, and how often (a use more often
-  /// than a count holds has more than one entry).
-  struct Use {
-    std::uint32_t token;
-    std::uint32_t count;
-  };
+  using Use = NameUse;
   struct DiskFile {
     std::string path;
     bool read = false;
@@ -124,9 +120,7 @@ class ModelScan {
   Target& TargetOf(std::uint32_t token);
   std::uint32_t NewSubModel(Model model);
   void CountUses(DiskFile& file);
-  static constexpr std::uint32_t kFullCount = ~std::uint32_t{0};
   void CountUsesByName(const ModelSection& section, std::vector<Use>& uses);
-  void CountUsesByColour(const ModelSection& section, std::vector<Use>& uses, std::vector<ColourId>& colours);
   void AddSubModel(std::uint32_t entry, Model model, ColourId colour);
   /// Counts a use in colour (as written) in the model at queue entry, when
   /// its target is a part or nothing.
