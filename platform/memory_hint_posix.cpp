@@ -1,9 +1,9 @@
-#include "memory_hint.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+
+#include "memory_hint.h"
 
 namespace kelvanor {
 
