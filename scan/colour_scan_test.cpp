@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "buying_list.h"
 #include "model_scan.h"
@@ -121,6 +122,64 @@ TEST_F(ColourScanTest, ANameInManyColoursIsCountedInEach) {
   dir.Write("models/many.ldr", model);
   Scan("many.ldr");
   EXPECT_EQ(Counts(scan->parts()), expected + " = 60");
+}
+
+// A large model is counted while it is read; what makes that stop part of
+// the way (a first embedded file late in the file, more references than
+// the room kept for them) must not change a count.
+TEST_F(ColourScanTest, LargeModelsCountTheSameWhileRead) {
+  constexpr int kNames = 40;
+  for (int k = 0; k < kNames; ++k) Part("parts/p" + std::to_string(k) + ".dat", "Part " + std::to_string(k));
+  // References cycling through the names, each name in a few colours and in
+  // 16, which a sub-model reference in colour 2 turns into 2.
+  const auto references = [&](int count, bool short_lines, std::map<std::string, std::map<std::string, int>>& tally) {
+    std::string text;
+    std::uint32_t state = 7;
+    for (int i = 0; i < count; ++i) {
+      state = state * 1103515245u + 12345u;
+      const int name = i < kNames ? i : static_cast<int>((state >> 8) % kNames);
+      const int colour = static_cast<int>((state >> 20) % 4) == 0 ? 16 : name % 5 + static_cast<int>((state >> 24) % 3);
+      const std::string file = "p" + std::to_string(name) + ".dat";
+      text += (short_lines ? "1 " + std::to_string(colour) + " " + file : In(std::to_string(colour), file)) + "\n";
+      ++tally[file][std::to_string(colour == 16 ? 2 : colour)];
+    }
+    return text;
+  };
+  const auto expected = [&](const std::map<std::string, std::map<std::string, int>>& tally) {
+    std::string out;
+    for (int k = 0; k < kNames; ++k) {
+      const std::string file = "p" + std::to_string(k) + ".dat";
+      int sum = 0;
+      out += (out.empty() ? "" : "; ") + file;
+      for (const auto& [code, count] : tally.at(file)) {
+        out += " " + code + ":" + std::to_string(count);
+        sum += count;
+      }
+      out += " = " + std::to_string(sum);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int preamble;  // references before a first "0 FILE" line, which belong to no model
+    int count;
+    bool short_lines;
+  } cases[] = {
+      {"plain", 0, 200000, false},
+      {"more references than the room kept for them", 0, 300000, true},
+      {"an embedded file after many references", 100000, 100000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::map<std::string, int>> tally, ignored;
+    std::string text = references(c.preamble, c.short_lines, ignored);
+    if (c.preamble > 0) text += "0 FILE big.ldr\n";
+    text += references(c.count, c.short_lines, tally);
+    dir.Write("models/big.ldr", text);
+    Model("main.ldr", {In("2", "big.ldr")});
+    Scan("main.ldr");
+    EXPECT_EQ(Counts(scan->parts()), expected(tally));
+  }
 }
 
 TEST_F(ColourScanTest, FilesNotFoundAreNamedOnceWithEveryReference) {

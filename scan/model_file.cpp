@@ -55,7 +55,7 @@ class Interner {
 }  // namespace
 
 bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
-                   ModelFile& file) {
+                   ModelFile& file, ReadAlong* along) {
   file = ModelFile{};
   file.sections.emplace_back();  // the plain file, until a "0 FILE" line says otherwise
   enum class Where { kModel, kOutside, kData } where = Where::kModel;
@@ -65,11 +65,23 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
   // A reference line takes 32 bytes or more: room for all of them at once,
   // rather than the list copied as it grows (a model may have millions).
   // A huge file gets no more than 16 million at first, and grows from there.
+  // Those of a file large enough to pay for it are read along a stretch at
+  // a time, while their lists have room for the next stretch.
+  constexpr std::size_t kAlongStretch = 1 << 14;
+  std::size_t along_at = kAlongStretch;
+  const auto room_for_stretch = [](const auto& list) { return list.capacity() - list.size() > kAlongStretch + 16; };
   if (const auto size = reader.FileSize()) {
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(*size / 32, std::uint64_t{1} << 24));
     ReserveForWholeUse(file.sections.back().references, room);
     if (colours) ReserveForWholeUse(file.sections.back().colours, room);
+    if (room < 4 * kAlongStretch) along = nullptr;
+  } else {
+    along = nullptr;
   }
+  const auto stop_along = [&] {
+    if (along) along->Stop();
+    along = nullptr;
+  };
   std::string_view line;
   for (;;) {
     if (!observer.KeepGoing()) return false;
@@ -87,6 +99,7 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
       std::string_view name;
       switch (ClassifyMetaLine(line, &name)) {
         case MetaLine::kFile:
+          stop_along();
           interner.Flush();
           if (!file.multi_part) file.sections.clear();  // text before the first embedded file is no model
           file.multi_part = true;
@@ -115,6 +128,14 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
       interner.Add(*token, blanks.has_value(), section.references);
       // A line of two fields names its file in its colour's place.
       if (colours) section.colours.push_back(colour.data() == token->data() ? kColourIsName : colours->Of(colour));
+      if (along && section.references.size() >= along_at) {
+        if (room_for_stretch(section.references) && room_for_stretch(section.colours)) {
+          along->Read(section, section.references.size(), tokens.size());
+          along_at += kAlongStretch;
+        } else {
+          stop_along();
+        }
+      }
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

@@ -31,11 +31,24 @@ struct ModelFile {
   std::vector<ModelSection> sections;  ///< at least one
 };
 
+/// Told of a large plain file's references as it is read, so that work on
+/// them can go on beside the reading.
+class ReadAlong {
+ public:
+  virtual ~ReadAlong() = default;
+  /// The section's first count references and their colours are read, and
+  /// stay where they are until Stop; their tokens are below tokens.
+  virtual void Read(const ModelSection& section, std::size_t count, std::size_t tokens) = 0;
+  /// The lists may move from now on: nothing more is read along.
+  virtual void Stop() = 0;
+};
+
 /// Reads the model file at path (a file that cannot be opened reads as
 /// empty), its names into tokens and, unless colours is null, its colours
 /// into colours. The observer is asked to go on before every line is read;
-/// false when it said stop.
+/// false when it said stop. along, unless null, is told of the references
+/// of a large plain file as they are read.
 bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
-                   ModelFile& file);
+                   ModelFile& file, ReadAlong* along = nullptr);
 
 }  // namespace kelvanor

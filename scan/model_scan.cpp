@@ -1,10 +1,16 @@
 #include "model_scan.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "file_system.h"
 #include "text.h"
+#include "thread_priority.h"
 
 namespace kelvanor {
 namespace {
@@ -15,6 +21,102 @@ std::string EmbeddedKey(std::string_view name) {
   std::replace(key.begin(), key.end(), '\\', '/');
   return key;
 }
+
+}  // namespace
+
+namespace {
+
+// Counts a large file's references by name and colour on a thread of its
+// own while the file is still being read: the reading thread is then left
+// with what the count had not got to.
+class CountAlong final : public ReadAlong {
+ public:
+  explicit CountAlong(std::vector<std::uint32_t>& use_of_token) : count_(use_of_token) {}
+  ~CountAlong() override { Stop(); }
+
+  void Read(const ModelSection& section, std::size_t count, std::size_t tokens) override {
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      references_ = section.references.data();
+      colours_ = section.colours.data();
+      read_ = count;
+      tokens_ = tokens;
+      if (!thread_.joinable()) {
+        count_.Reserve(std::min(section.references.capacity(), std::max<std::size_t>(tokens, 1 << 16)),
+                       std::min(section.references.capacity() / 2, std::max<std::size_t>(tokens, 1 << 16)));
+        try {
+          thread_ = std::thread(&CountAlong::Work, this);
+        } catch (const std::system_error&) {
+          stopped_ = true;  // no thread: counted after the reading
+        }
+      }
+    }
+    ready_.notify_one();
+  }
+
+  void Stop() override {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    ready_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    count_.Discard();
+  }
+
+  /// Once the section is read whole: its uses, the rest counted here. False,
+  /// having done nothing, when nothing was counted along.
+  bool Finish(const ModelSection& section, std::size_t tokens, std::vector<NameUse>& uses,
+              std::vector<ColourId>& colours) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopped_ || !thread_.joinable()) return false;
+      finishing_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+    if (failed_) throw std::bad_alloc();
+    count_.Add(section.references.data() + done_, section.colours.data() + done_, section.references.size() - done_,
+               tokens);
+    count_.Finish(uses, colours);
+    return true;
+  }
+
+ private:
+  void Work() {
+    // Only on time that the reading and the resolver's threads leave.
+    LowerThisThreadToIdle();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return stopped_ || finishing_ || done_ < read_; });
+      if (stopped_ || finishing_) return;
+      const std::size_t from = done_, to = read_;
+      const std::uint32_t* references = references_;
+      const ColourId* colours = colours_;
+      const std::size_t tokens = tokens_;
+      lock.unlock();
+      try {
+        count_.Add(references + from, colours + from, to - from, tokens);
+      } catch (const std::bad_alloc&) {
+        lock.lock();
+        failed_ = true;  // passed on by Finish, on the reading thread
+        return;
+      }
+      lock.lock();
+      done_ = to;
+    }
+  }
+
+  ColourUseCount count_;  // the thread's while it runs
+  std::mutex mutex_;      // guards what follows
+  std::condition_variable ready_;
+  const std::uint32_t* references_ = nullptr;
+  const ColourId* colours_ = nullptr;
+  std::size_t read_ = 0, done_ = 0, tokens_ = 0;
+  bool stopped_ = false, finishing_ = false, failed_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -63,8 +165,18 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
   const Model model = queue_[entry].model;
   DiskFile& file = files_[model.file];
   if (!file.read) {
-    if (!ReadModelFile(file.path, tokens_, by_colour_ ? &colours_ : nullptr, observer_, file.content)) return false;
+    CountAlong along(use_of_token_);
+    if (!ReadModelFile(file.path, tokens_, by_colour_ ? &colours_ : nullptr, observer_, file.content,
+                       by_colour_ ? &along : nullptr))
+      return false;
     file.read = true;
+    // A large plain file is counted already, but for the last of it.
+    std::vector<Use> uses;
+    std::vector<ColourId> use_colours;
+    if (along.Finish(file.content.sections[0], tokens_.size(), uses, use_colours)) {
+      file.uses.push_back(std::move(uses));
+      file.use_colours.push_back(std::move(use_colours));
+    }
     CountUses(file);
     JoinEmbeddedFiles(model.file);
   }
@@ -103,10 +215,11 @@ ColourId ModelScan::ColourIn(std::uint32_t entry, std::uint32_t token, ColourId 
 }
 
 // Each section's names are counted once a name (and colour), in order of
-// first use.
+// first use; those counted already are left as they are.
 void ModelScan::CountUses(DiskFile& file) {
   use_of_token_.resize(tokens_.size());
-  for (const ModelSection& section : file.content.sections) {
+  for (std::size_t s = file.uses.size(); s < file.content.sections.size(); ++s) {
+    const ModelSection& section = file.content.sections[s];
     std::vector<Use>& uses = file.uses.emplace_back();
     std::vector<ColourId>& use_colours = file.use_colours.emplace_back();
     if (section.colours.empty()) {
