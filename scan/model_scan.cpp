@@ -151,8 +151,13 @@ ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserv
 bool ModelScan::Run(const std::string& main_model) {
   queue_.push_back({Model{FileFor(main_model), 0}, kNone, kInheritedColour});
   // Sub-models are appended while the queue is read, and read in turn.
-  for (std::uint32_t entry = 0; entry < queue_.size(); ++entry)
-    if (!ReadModel(entry)) return false;
+  for (std::uint32_t entry = 0; entry < queue_.size(); ++entry) {
+    if (!ReadModel(entry)) {
+      table_.Settle();
+      return false;
+    }
+  }
+  table_.Settle();
   Release();
   return true;
 }

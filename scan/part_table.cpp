@@ -15,7 +15,7 @@ std::optional<std::size_t> PartTable::Find(std::string_view name) const {
 void PartTable::Count(std::size_t k, ColourId colour, std::int64_t references) {
   constexpr std::size_t kFewColours = 8;
   PartRecord& part = parts_[k];
-  part.count += references;
+  counts_[k] += references;
   // A part comes in a few colours, looked through in place; the colours of
   // one that comes in more are also kept in a table.
   const std::size_t colours = part.colours.size();
@@ -47,8 +47,13 @@ std::size_t PartTable::AddNew(PartRecord record) {
   std::string lower;
   text::ToLowerInto(lower, record.file_name);
   lower_names_.Intern(lower);
+  counts_.push_back(record.count);
   parts_.push_back(std::move(record));
   return parts_.size() - 1;
+}
+
+void PartTable::Settle() {
+  for (std::size_t k = 0; k < parts_.size(); ++k) parts_[k].count = counts_[k];
 }
 
 }  // namespace kelvanor

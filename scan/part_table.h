@@ -42,17 +42,20 @@ class PartTable {
   /// Counts more references to entry k, in colour.
   void Count(std::size_t k, ColourId colour, std::int64_t references);
   /// Counts more references to entry k, colours not kept.
-  void Count(std::size_t k, std::int64_t references) { parts_[k].count += references; }
+  void Count(std::size_t k, std::int64_t references) { counts_[k] += references; }
 
   /// Adds a new entry and returns its number.
   std::size_t AddNew(PartRecord record);
 
+  /// Writes the counts into the entries: before parts() is read.
+  void Settle();
   const std::vector<PartRecord>& parts() const { return parts_; }
 
  private:
   std::vector<PartRecord> parts_;
-  StringTable lower_names_;  // entry k's name lower-cased is string k
-  PairIndex colour_at_;      // by entry and colour: the place in its colours
+  std::vector<std::int64_t> counts_;  // entry k's count until Settle: far fewer bytes to reach than its entry
+  StringTable lower_names_;           // entry k's name lower-cased is string k
+  PairIndex colour_at_;               // by entry and colour: the place in its colours
 };
 
 }  // namespace kelvanor
