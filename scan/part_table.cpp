@@ -32,6 +32,7 @@ void PartTable::Count(std::size_t k, ColourId colour, std::int64_t references) {
   }
   if (at == PairIndex::kAbsent) {
     at = static_cast<std::uint32_t>(colours);
+    if (colours == 0) part.colours.reserve(4);  // room for the few most parts come in, taken once
     part.colours.push_back({colour, 0});
     if (colours == kFewColours) {  // from now on in the table, those before too
       for (std::size_t c = 0; c <= colours; ++c)
