@@ -64,29 +64,6 @@ LineEnd FindLineEnd(const char* from, std::size_t size) {
   return {nullptr, ascii, blanks};
 }
 
-#ifdef __SSE2__
-// For the 64 bytes at p, one bit per byte: line ends, blanks, bytes above 0x7F.
-struct Window {
-  std::uint64_t ends = 0, blanks = 0, high = 0;
-};
-
-Window Look64(const char* p) {
-  const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
-  const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
-  // Bit k of the result: byte k of the 64 equals a or b.
-  const auto either = [&](char a, char b) {
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
-    const auto bits = [&](__m128i c) {
-      return static_cast<std::uint64_t>(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, va), _mm_cmpeq_epi8(c, vb)))));
-    };
-    return bits(c0) | bits(c1) << 16 | bits(c2) << 32 | bits(c3) << 48;
-  };
-  const auto high = [](__m128i c) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))); };
-  return {either('\r', '\n'), either(' ', '\t'), high(c0) | high(c1) << 16 | high(c2) << 32 | high(c3) << 48};
-}
-#endif
-
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t buffer_size) {
@@ -163,7 +140,7 @@ bool LineReader::ReadShortLine(std::string_view& line) {
   if (available == 0 || skip_lf_) return false;
   // The buffer reads ahead: the 64 bytes are there even near its end.
   const char* start = buffer_.get() + begin_;
-  const Window w = Look64(start);
+  const LineWindow w = LookAt64(start);
   const std::uint64_t ends = available >= 64 ? w.ends : w.ends & ((std::uint64_t{1} << available) - 1);
   if (ends == 0) return false;
   const auto size = static_cast<std::size_t>(std::countr_zero(ends));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,9 +8,37 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "open_folder.h"
 
 namespace kelvanor {
+
+#ifdef __SSE2__
+/// For the 64 bytes at p, one bit per byte: line ends (CR, LF), blanks
+/// (space, tab) and bytes above 0x7F.
+struct LineWindow {
+  std::uint64_t ends = 0, blanks = 0, high = 0;
+};
+
+inline LineWindow LookAt64(const char* p) {
+  const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+  const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
+  // Bit k of the result: byte k of the 64 equals a or b.
+  const auto either = [&](char a, char b) {
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    const auto bits = [&](__m128i c) {
+      return static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, va), _mm_cmpeq_epi8(c, vb)))));
+    };
+    return bits(c0) | bits(c1) << 16 | bits(c2) << 32 | bits(c3) << 48;
+  };
+  const auto high = [](__m128i c) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))); };
+  return {either('\r', '\n'), either(' ', '\t'), high(c0) | high(c1) << 16 | high(c2) << 32 | high(c3) << 48};
+}
+#endif
 
 /// Reads a text file one line at a time through a buffer. A line ends at
 /// CR LF, LF or CR; a UTF-8 byte-order mark at the very start is skipped.
@@ -51,6 +80,35 @@ class LineReader {
   /// fields can be loaded in whole words.
   std::optional<std::uint64_t> BlankBits() const {
     return blanks_valid_ ? std::optional<std::uint64_t>(blanks_) : std::nullopt;
+  }
+
+  /// Hands the next lines to take(line, blanks), one after another, while
+  /// they are short (under 64 bytes), plain ASCII and lie whole in what is
+  /// read already, and take returns true; a line it returns false for is
+  /// left for ReadLine. blanks is as BlankBits gives it, and kReadAhead
+  /// bytes after the line can be read. For the bulk of a large file: the
+  /// lines are taken without a call or a stored state each.
+  template <typename Take>
+  void ReadShortLines(Take&& take) {
+#ifdef __SSE2__
+    if (at_start_ || skip_rest_ || skip_lf_) return;
+    const char* const data = buffer_.get();
+    std::size_t at = begin_;
+    // A line's 64 bytes must hold its end and the byte after it, where the
+    // LF of a CR LF would be.
+    while (end_ - at > 64) {
+      const LineWindow w = LookAt64(data + at);
+      if (w.ends == 0) break;
+      const auto size = static_cast<std::size_t>(std::countr_zero(w.ends));
+      const std::uint64_t in_line = (std::uint64_t{1} << size) - 1;
+      if ((w.high & in_line) != 0 || !take(std::string_view(data + at, size), w.blanks & in_line)) break;
+      at += size + 1 + static_cast<std::size_t>((data[at + size] == '\r') & (data[at + size + 1] == '\n'));
+    }
+    if (at != begin_) blanks_valid_ = false;
+    begin_ = at;
+#else
+    (void)take;
+#endif
   }
 
  private:

@@ -127,26 +127,36 @@ TEST(LineReader, TellsTheBlanksOfShortPlainLines) {
   }
 }
 
-TEST(LineReader, ReadsRandomTextLikeAPlainSplitWhateverItsBuffer) {
-  // Lines of 0 to 100 bytes of blanks, letters and a non-ASCII byte, ended
-  // by LF, CR LF or CR, read through buffers that cut them anywhere.
-  std::mt19937 random(7);
-  std::string bytes;
+// Lines of 0 to 100 bytes of blanks, letters and a non-ASCII byte (one
+// line in rare_non_ascii when not 1), ended by LF, CR LF or CR; written to
+// bytes.
+Lines RandomLines(std::mt19937& random, std::string& bytes, unsigned rare_non_ascii = 1) {
   Lines raw;
   std::string end;
   for (int k = 0; k < 3000; ++k) {
     std::string line;
     const int size = static_cast<int>(random() % 101);
-    for (int i = 0; i < size; ++i) line += " \t1a.z\xE9"[random() % 7];
+    const bool non_ascii = random() % rare_non_ascii == 0;
+    for (int i = 0; i < size; ++i) line += " \t1a.z\xE9"[random() % (non_ascii ? 7 : 6)];
     raw.push_back(line);
     // (A CR, then an empty line ended by LF, is one CR LF.)
     const bool after_cr = end == "\r" && line.empty();
     end = random() % 3 == 0 || after_cr ? "\r\n" : random() % 2 ? "\n" : "\r";
     bytes += line + end;
   }
+  return raw;
+}
+
+constexpr std::size_t kBufferSizes[] = {16, 17, 63, 64, 65, 1000, 256 * 1024};
+
+TEST(LineReader, ReadsRandomTextLikeAPlainSplitWhateverItsBuffer) {
+  // Read through buffers that cut the lines anywhere.
+  std::mt19937 random(7);
+  std::string bytes;
+  const Lines raw = RandomLines(random, bytes);
   testing::TempDir dir;
   const std::string path = dir.Write("m.ldr", bytes);
-  for (const std::size_t buffer : {16, 17, 63, 64, 65, 1000, 256 * 1024}) {
+  for (const std::size_t buffer : kBufferSizes) {
     SCOPED_TRACE(buffer);
     LineReader reader(path, buffer);
     std::string_view line;
@@ -161,6 +171,46 @@ TEST(LineReader, ReadsRandomTextLikeAPlainSplitWhateverItsBuffer) {
       }
     }
     EXPECT_FALSE(reader.ReadLine(line));
+  }
+}
+
+TEST(LineReader, ShortLinesTakenInBulkAreTheLinesReadOneByOne) {
+  // Lines taken from the buffer in bulk, some turned down and then read one
+  // by one, come in the same order with the same blanks, whatever the
+  // buffer, and whichever line ends meet at a buffer's end.
+  std::mt19937 random(11);
+  std::string bytes;
+  const Lines raw = RandomLines(random, bytes, 20);
+  testing::TempDir dir;
+  const std::string path = dir.Write("m.ldr", bytes);
+  for (const std::size_t buffer : kBufferSizes) {
+    SCOPED_TRACE(buffer);
+    LineReader reader(path, buffer);
+    std::size_t next = 0, taken = 0;
+    bool failed = false;
+    while (next < raw.size() && !failed) {
+      reader.ReadShortLines([&](std::string_view line, std::uint64_t blanks) {
+        if (random() % 8 == 0) return false;  // left for ReadLine
+        const std::string& expected = raw[next];
+        failed = line != expected || blanks != PlainBlankBits(expected);
+        EXPECT_EQ(line, expected) << "line " << next;
+        EXPECT_EQ(blanks, PlainBlankBits(expected)) << "line " << next;
+        ++next;
+        ++taken;
+        return !failed;
+      });
+      std::string_view line;
+      if (next == raw.size() || failed) break;
+      ASSERT_TRUE(reader.ReadLine(line));
+      ASSERT_EQ(line, text::DecodeFileText(raw[next])) << "line " << next;
+      ++next;
+    }
+    std::string_view line;
+    EXPECT_FALSE(reader.ReadLine(line));
+    // Bulk reading needs the line and the byte after it in the buffer.
+    if (buffer > 1000) {
+      EXPECT_GT(taken, raw.size() / 3);
+    }
   }
 }
 

@@ -37,7 +37,10 @@ std::uint64_t StringTable::Key::LoadUpTo8(const char* p, std::size_t n) {
 StringTable::Key::Key(std::string_view text) {
   if (text.size() >= sizeof bytes_) {
     bytes_[0] = kLong;
-    long_text_ = text;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::memcpy(bytes_ + 8, &data, sizeof data);
+    std::memcpy(bytes_ + 16, &size, sizeof size);
     hash_ = HashLong(text);
     return;
   }
@@ -51,26 +54,7 @@ StringTable::Key::Key(std::string_view text) {
   Store(n, t0, t1, t2);
 }
 
-// A short key's size byte and text are laid out as a record is, zero-filled
-// both: up to 15 bytes of text compare in two words.
-[[gnu::always_inline]] inline bool StringTable::SameShort(const Record& record, const Key& key) {
-  return Key::Word(record.bytes) == Key::Word(key.bytes_) && Key::Word(record.bytes + 8) == Key::Word(key.bytes_ + 8);
-}
-
-// Inlined into its callers: it runs once or more for every reference line.
-[[gnu::always_inline]] inline std::size_t StringTable::SlotFor(const Key& key) const {
-  const std::size_t mask = ids_.size() - 1;
-  const std::uint8_t tag = TagOf(key.hash_);
-  for (std::size_t i = key.hash_ & mask;; i = (i + 1) & mask) {
-    const std::uint32_t id = ids_[i];
-    if (id == kEmpty) return i;
-    if (tags_[i] == tag && (key.Size() <= kInline ? SameShort(RecordOf(id), key) : Text(id) == key.Text())) return i;
-  }
-}
-
-std::uint32_t StringTable::Intern(const Key& key) {
-  const std::size_t slot = SlotFor(key);
-  if (ids_[slot] != kEmpty) return ids_[slot];
+std::uint32_t StringTable::Add(const Key& key, std::size_t slot) {
   const auto id = static_cast<std::uint32_t>(size_);
   const std::size_t block = std::bit_width(id / kFirstBlock);
   const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);

@@ -60,7 +60,14 @@ class StringTable {
     }
     static std::uint32_t HashLong(std::string_view s);
     static std::uint64_t LoadUpTo8(const char* p, std::size_t n);
-    std::string_view Text() const { return IsShort() ? std::string_view(bytes_ + 1, Size()) : long_text_; }
+    std::string_view Text() const {
+      if (IsShort()) return {bytes_ + 1, Size()};
+      const char* text;
+      std::size_t size;
+      std::memcpy(&text, bytes_ + 8, sizeof text);
+      std::memcpy(&size, bytes_ + 16, sizeof size);
+      return {text, size};
+    }
     std::size_t Size() const { return static_cast<unsigned char>(bytes_[0]); }
     /// Sets a short key from the text's n bytes in three words, zero past them.
     void Store(std::size_t n, std::uint64_t t0, std::uint64_t t1, std::uint64_t t2) {
@@ -71,14 +78,20 @@ class StringTable {
       hash_ = static_cast<std::uint32_t>(Mix(Mix(Mix(0x9E3779B97F4A7C15ULL, w0), w1), w2));
     }
 
-    alignas(8) char bytes_[24] = {};  // size, then the text, zero-filled
+    // A short key: its size, then its text, zero-filled. A long one: kLong,
+    // then where its text is and its size, in bytes 8 and 16.
+    alignas(8) char bytes_[24] = {};
     std::uint32_t hash_ = 0;
-    std::string_view long_text_;
   };
 
   /// The string's number, adding it when new.
   std::uint32_t Intern(std::string_view text) { return Intern(Key(text)); }
-  std::uint32_t Intern(const Key& key);
+  std::uint32_t Intern(const Key& key) {
+    // Inline: nearly every lookup of a model's names finds one.
+    const std::size_t slot = SlotFor(key);
+    const std::uint32_t id = ids_[slot];
+    return id != kEmpty ? id : Add(key, slot);
+  }
   /// The string's number, when it was added.
   std::optional<std::uint32_t> Find(std::string_view text) const;
   /// Starts fetching the slot where key will be looked up.
@@ -116,7 +129,17 @@ class StringTable {
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
   static constexpr unsigned char kLongSize = 0xFF;
   /// The slot holding key, or the empty slot where it belongs.
-  std::size_t SlotFor(const Key& key) const;
+  std::size_t SlotFor(const Key& key) const {
+    const std::size_t mask = ids_.size() - 1;
+    const std::uint8_t tag = TagOf(key.hash_);
+    for (std::size_t i = key.hash_ & mask;; i = (i + 1) & mask) {
+      const std::uint32_t id = ids_[i];
+      if (id == kEmpty) return i;
+      if (tags_[i] == tag && (key.Size() <= kInline ? SameShort(RecordOf(id), key) : Text(id) == key.Text())) return i;
+    }
+  }
+  /// Adds key, which is not in the table, at its empty slot.
+  std::uint32_t Add(const Key& key, std::size_t slot);
   void Grow();
 
   /// A string's text in 16 bytes: its size in the first byte and up to 15
@@ -127,8 +150,12 @@ class StringTable {
     char bytes[16];
   };
   static constexpr std::size_t kInline = 15;
-  /// Whether a record holds a short key's text.
-  static bool SameShort(const Record& record, const Key& key);
+  /// Whether a record holds a short key's text: its size byte and text are
+  /// laid out as a record's are, zero-filled both, so that up to 15 bytes of
+  /// text compare in two words.
+  static bool SameShort(const Record& record, const Key& key) {
+    return Key::Word(record.bytes) == Key::Word(key.bytes_) && Key::Word(record.bytes + 8) == Key::Word(key.bytes_ + 8);
+  }
   /// The records are in blocks that never move, of 1024, 1024, 2048, 4096,
   /// ... entries, so that a thread may read them while more are added.
   static constexpr std::size_t kFirstBlock = 1024;

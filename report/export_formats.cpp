@@ -1,6 +1,7 @@
 #include "export_formats.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_map>
@@ -79,13 +80,27 @@ BuyingListRows::BuyingListRows(const BuyingListData& data) {
 void WriteCsv(const BuyingListData& data, const TextSink& sink) {
   std::string out = "part,description,colour_code,colour,count,bfc\r\n";
   const BuyingListRows list(data);
+  // A part's rows share its fields and a colour's rows share theirs: each
+  // is made once.
+  const PartRecord* part = nullptr;
+  std::string part_fields;
+  std::unordered_map<const ColourText*, std::string> colour_fields;
   for (const BuyingListRow& row : list.rows()) {
-    const PartRecord* p = row.part;
-    AppendCsvField(out, StripExtension(p->file_name), ',');
-    AppendCsvField(out, p->description, ',');
-    AppendCsvField(out, row.text->code, ',');
-    AppendCsvField(out, row.text->definition ? std::string_view(row.text->definition->name) : std::string_view(), ',');
-    out.append(std::to_string(row.count)).append(p->bfc ? ",Yes\r\n" : ",No\r\n");
+    if (row.part != part) {
+      part = row.part;
+      part_fields.clear();
+      AppendCsvField(part_fields, StripExtension(part->file_name), ',');
+      AppendCsvField(part_fields, part->description, ',');
+    }
+    auto [colour, added] = colour_fields.try_emplace(row.text);
+    if (added) {
+      AppendCsvField(colour->second, row.text->code, ',');
+      AppendCsvField(colour->second,
+                     row.text->definition ? std::string_view(row.text->definition->name) : std::string_view(), ',');
+    }
+    char count[24];
+    const auto [count_end, error] = std::to_chars(count, count + sizeof count, row.count);
+    out.append(part_fields).append(colour->second).append(count, count_end).append(part->bfc ? ",Yes\r\n" : ",No\r\n");
     if (out.size() >= 64 * 1024) {
       sink(out);
       out.clear();

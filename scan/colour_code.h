@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,28 @@ class ColourCodes {
     }
     if (const auto number = Number(field)) return *number;
     return kTextTag | others_.Intern(field);
+  }
+
+  /// The same for a field followed in memory by at least 3 more readable
+  /// bytes: a code of up to three digits, the usual kind, is read in one
+  /// word, without a branch on its length.
+  ColourId OfPadded(std::string_view field) {
+    const std::size_t n = field.size();
+    static_assert(std::endian::native == std::endian::little, "the word holds the characters in memory order");
+    if (n - 1 < 3) {
+      std::uint32_t word;
+      std::memcpy(&word, field.data(), sizeof word);
+      // The n characters moved to the end of three bytes, '0' before them.
+      const std::uint32_t keep = (std::uint32_t{1} << (8 * n)) - 1;
+      const auto shift = static_cast<unsigned>(8 * (3 - n));
+      const std::uint32_t digits = (word & keep) << shift | (0x303030u & ~(keep << shift));
+      // Each of the three bytes from '0' to '9'.
+      if ((digits & 0xF0F0F0u) == 0x303030u && ((digits + 0x060606u) & 0xF0F0F0u) == 0x303030u) {
+        const std::uint32_t d = digits - 0x303030u;
+        return (d & 0xFF) * 100 + (d >> 8 & 0xFF) * 10 + (d >> 16);
+      }
+    }
+    return Of(field);
   }
 
   /// A decimal code's or a direct colour's number, without a table; other

@@ -110,6 +110,24 @@ TEST_F(ColourScanTest, CodesAreKeptAsReportsShowThem) {
   EXPECT_EQ(Counts(scan->parts()), "3001.dat 0:1 0x2FF00AA:2 3001.dat:1 4:1 Chrome:1 = 6");
 }
 
+TEST(ColourCodes, APaddedFieldReadsAsAnyOther) {
+  // Every field of up to four characters from digits, their neighbours in
+  // ASCII, a letter and a blank, read in one word from a line that goes on.
+  const std::string_view alphabet = "0159/:x ";
+  std::vector<std::string> fields = {""};
+  for (std::size_t from = 0, size = 1; size <= 4; ++size) {
+    const std::size_t to = fields.size();
+    for (std::size_t k = from; k < to; ++k)
+      for (const char c : alphabet) fields.push_back(fields[k] + c);
+    from = to;
+  }
+  for (const std::string& field : fields) {
+    ColourCodes plain, padded;
+    const std::string line = field + " 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
+    EXPECT_EQ(padded.OfPadded(std::string_view(line).substr(0, field.size())), plain.Of(field)) << '"' << field << '"';
+  }
+}
+
 // A part comes in a few colours, but may come in many: each is counted, in
 // any order of references.
 TEST_F(ColourScanTest, ANameInManyColoursIsCountedInEach) {

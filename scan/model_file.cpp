@@ -52,6 +52,68 @@ class Interner {
   std::size_t pending_ = 0;
 };
 
+// Where a file's reference lines go: their names and colours into a
+// section's lists. A large plain file's lists are told to along a stretch
+// at a time, while they have room for the next stretch.
+class ReferenceLists {
+ public:
+  ReferenceLists(StringTable& tokens, ColourCodes* colours, ReadAlong* along)
+      : tokens_(tokens), colours_(colours), along_(along), interner_(tokens) {}
+
+  /// Reserves a section's lists for a file of size bytes (when known).
+  void Reserve(ModelSection& section, std::optional<std::uint64_t> size) {
+    // A reference line takes 32 bytes or more: room for all of them at
+    // once, rather than the list copied as it grows (a model may have
+    // millions). A huge file gets no more than 16 million at first, and
+    // grows from there.
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(size.value_or(0) / 32, std::uint64_t{1} << 24));
+    ReserveForWholeUse(section.references, room);
+    if (colours_) ReserveForWholeUse(section.colours, room);
+    if (room < 4 * kAlongStretch) along_ = nullptr;  // too small to pay for it
+  }
+
+  // Inlined in both of the reading's loops: it runs for nearly every line.
+  [[gnu::always_inline]] void Add(ModelSection& section, std::string_view token, std::string_view colour, bool padded) {
+    interner_.Add(token, padded, section.references);
+    if (colours_) {
+      // A line of two fields names its file in its colour's place.
+      const ColourId id = colour.data() == token.data() ? kColourIsName
+                          : padded                      ? colours_->OfPadded(colour)
+                                                        : colours_->Of(colour);
+      section.colours.push_back(id);
+    }
+    if (along_ && section.references.size() >= along_at_) Tell(section);
+  }
+
+  /// The lists may move from now on.
+  void StopAlong() {
+    if (along_) along_->Stop();
+    along_ = nullptr;
+  }
+
+  /// Interns what is pending; before the section changes.
+  void Flush() { interner_.Flush(); }
+
+ private:
+  static constexpr std::size_t kAlongStretch = 1 << 14;
+
+  void Tell(const ModelSection& section) {
+    const auto room_for_stretch = [](const auto& list) { return list.capacity() - list.size() > kAlongStretch + 16; };
+    if (room_for_stretch(section.references) && room_for_stretch(section.colours)) {
+      along_->Read(section, section.references.size(), tokens_.size());
+      along_at_ += kAlongStretch;
+    } else {
+      StopAlong();
+    }
+  }
+
+  StringTable& tokens_;
+  ColourCodes* colours_;
+  ReadAlong* along_;
+  std::size_t along_at_ = kAlongStretch;
+  Interner interner_;
+};
+
 }  // namespace
 
 bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
@@ -60,33 +122,37 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
   file.sections.emplace_back();  // the plain file, until a "0 FILE" line says otherwise
   enum class Where { kModel, kOutside, kData } where = Where::kModel;
   bool first_line_pending = true;
-  Interner interner(tokens);
   LineReader reader(path);
-  // A reference line takes 32 bytes or more: room for all of them at once,
-  // rather than the list copied as it grows (a model may have millions).
-  // A huge file gets no more than 16 million at first, and grows from there.
-  // Those of a file large enough to pay for it are read along a stretch at
-  // a time, while their lists have room for the next stretch.
-  constexpr std::size_t kAlongStretch = 1 << 14;
-  std::size_t along_at = kAlongStretch;
-  const auto room_for_stretch = [](const auto& list) { return list.capacity() - list.size() > kAlongStretch + 16; };
-  if (const auto size = reader.FileSize()) {
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(*size / 32, std::uint64_t{1} << 24));
-    ReserveForWholeUse(file.sections.back().references, room);
-    if (colours) ReserveForWholeUse(file.sections.back().colours, room);
-    if (room < 4 * kAlongStretch) along = nullptr;
-  } else {
-    along = nullptr;
-  }
-  const auto stop_along = [&] {
-    if (along) along->Stop();
-    along = nullptr;
-  };
+  ReferenceLists lists(tokens, colours, along);
+  lists.Reserve(file.sections.back(), reader.FileSize());
   std::string_view line;
+  bool asked = false;  // whether the observer was asked before the next line
   for (;;) {
-    if (!observer.KeepGoing()) return false;
+    if (!asked && !observer.KeepGoing()) return false;
+    asked = true;
+    if (where == Where::kModel && !first_line_pending) {
+      // The bulk of a model: short reference lines, taken from the reader's
+      // buffer in one loop.
+      ModelSection& section = file.sections.back();
+      bool stopped = false;
+      reader.ReadShortLines([&](std::string_view short_line, std::uint64_t blanks) {
+        if (!asked && !(asked = observer.KeepGoing())) {
+          stopped = true;
+          return false;
+        }
+        std::string_view colour;
+        const auto token = ReferenceTokenOf(short_line, blanks, colours ? &colour : nullptr);
+        if (!token) return false;
+        lists.Add(section, *token, colour, true);
+        asked = false;
+        return true;
+      });
+      if (stopped) return false;
+      if (!asked) continue;
+    }
+    asked = false;
     if (!reader.ReadLine(line)) {
-      interner.Flush();
+      lists.Flush();
       return true;
     }
     // A short plain line, as most model lines are, is read from the blanks
@@ -99,8 +165,8 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
       std::string_view name;
       switch (ClassifyMetaLine(line, &name)) {
         case MetaLine::kFile:
-          stop_along();
-          interner.Flush();
+          lists.StopAlong();
+          lists.Flush();
           if (!file.multi_part) file.sections.clear();  // text before the first embedded file is no model
           file.multi_part = true;
           file.sections.push_back({std::string(name), std::nullopt, {}, {}});
@@ -125,17 +191,7 @@ bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* co
     if (where != Where::kModel) continue;
     ModelSection& section = file.sections.back();
     if (token) {
-      interner.Add(*token, blanks.has_value(), section.references);
-      // A line of two fields names its file in its colour's place.
-      if (colours) section.colours.push_back(colour.data() == token->data() ? kColourIsName : colours->Of(colour));
-      if (along && section.references.size() >= along_at) {
-        if (room_for_stretch(section.references) && room_for_stretch(section.colours)) {
-          along->Read(section, section.references.size(), tokens.size());
-          along_at += kAlongStretch;
-        } else {
-          stop_along();
-        }
-      }
+      lists.Add(section, *token, colour, blanks.has_value());
       if (first_line_pending) section.first_line = CommentText{CommentText::Kind::kNotComment, {}};
     } else if (first_line_pending) {
       section.first_line = CutCommentText(line);

@@ -14,7 +14,7 @@ namespace kelvanor {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr std::size_t kFieldsBeforeName = 14;  // "1", colour, x y z, a..i
+using detail::kFieldsBeforeName;
 
 // Plain loops: find_first_of with a two-character set costs a call per byte.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -39,29 +39,6 @@ std::string_view ScalarToken(std::string_view line, std::size_t end) {
     while (i < end && !IsBlank(line[i])) ++i;
   }
   return last_field == std::string_view::npos ? std::string_view{} : line.substr(last_field, end - last_field);
-}
-
-// std::popcount becomes a library call where the instruction is not assumed.
-std::size_t BitCount(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ULL);
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
-}
-
-// The name in a line of at most 64 bytes, its blanks at the right end
-// dropped (end bytes left), from one bit per byte for "is not blank"; bits
-// at end and beyond are clear.
-inline std::string_view NameOf(std::string_view line, std::size_t end, std::uint64_t text) {
-  const std::uint64_t starts = text & ((~text << 1) | 1);  // after a blank, or first
-  if (starts == 0) return {};
-  std::size_t first = 63 - static_cast<std::size_t>(std::countl_zero(starts));  // the last field
-  if (BitCount(starts) > kFieldsBeforeName + 1) {                               // a name with blanks in it
-    std::uint64_t after = starts;
-    for (std::size_t skipped = 0; skipped < kFieldsBeforeName; ++skipped) after &= after - 1;
-    first = static_cast<std::size_t>(std::countr_zero(after));
-  }
-  return line.substr(first, end - first);
 }
 
 #ifdef __SSE2__
@@ -95,7 +72,7 @@ std::string_view ShortLineToken(std::string_view line, std::size_t end) {
     const std::uint64_t range = ((std::uint64_t{1} << (end - k)) - 1) << k;
     blank = (blank & ~range) | (bits & range);
   }
-  return NameOf(line, end, ~blank);
+  return detail::NameOf(line, end, ~blank);
 }
 #endif
 
@@ -108,27 +85,6 @@ std::string_view ReferenceToken(std::string_view line) {
   if (end <= 64) return ShortLineToken(line, end);
 #endif
   return ScalarToken(line, end);
-}
-
-std::optional<std::string_view> ReferenceTokenOf(std::string_view line, std::uint64_t blanks,
-                                                 std::string_view* colour) {
-  const std::size_t size = line.size();
-  const std::uint64_t in_line = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-  const std::uint64_t text = ~blanks & in_line;
-  if (text == 0) return std::nullopt;
-  const auto first = static_cast<std::size_t>(std::countr_zero(text));
-  if (line[first] != '1' || first + 1 >= size || (blanks >> (first + 1) & 1) == 0) return std::nullopt;
-  if (colour != nullptr) {
-    // The second field: the text that starts after the first field's blanks.
-    const std::uint64_t after = text & ~((std::uint64_t{2} << first) - 1);
-    if (after == 0) {
-      *colour = line.substr(size);
-    } else {
-      const auto start = static_cast<std::size_t>(std::countr_zero(after));
-      *colour = line.substr(start, static_cast<std::size_t>(std::countr_one(text >> start)));
-    }
-  }
-  return NameOf(line, static_cast<std::size_t>(64 - std::countl_zero(text)), text);
 }
 
 std::string_view ReferenceColour(std::string_view line) {
