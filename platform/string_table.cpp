@@ -56,8 +56,7 @@ StringTable::Key::Key(std::string_view text) {
 
 std::uint32_t StringTable::Add(const Key& key, std::size_t slot) {
   const auto id = static_cast<std::uint32_t>(size_);
-  const std::size_t block = std::bit_width(id / kFirstBlock);
-  const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);
+  const auto [block, first] = PlaceOf(id);
   if (!records_[block]) records_[block] = std::make_unique_for_overwrite<Record[]>(block == 0 ? kFirstBlock : first);
   Record& record = records_[block][id - first];
   std::memset(record.bytes, 0, sizeof record.bytes);

@@ -31,7 +31,18 @@ class StringTable {
     /// The same key, for a text followed in memory by at least kReadAhead
     /// readable bytes: read in whole words, without a branch on its length.
     static Key OfPadded(std::string_view text) {
-      if (text.size() >= sizeof bytes_) return Key(text);
+      Key key;
+      key.SetPadded(text);
+      return key;
+    }
+    /// Makes this the key OfPadded gives, in place: a key built elsewhere and
+    /// copied here would be read back at once in other pieces than it was
+    /// written in, which stalls.
+    void SetPadded(std::string_view text) {
+      if (text.size() >= sizeof bytes_) {
+        *this = Key(text);
+        return;
+      }
       // Ones over the text's bytes, zeros past them: the words of kKeep from
       // 24 - n on mask the n bytes of a 24-byte read.
       static constexpr unsigned char kKeep[48] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -39,10 +50,8 @@ class StringTable {
                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
       const std::size_t n = text.size();
       const char* keep = reinterpret_cast<const char*>(kKeep) + 24 - n;
-      Key key;
-      key.Store(n, Word(text.data()) & Word(keep), Word(text.data() + 8) & Word(keep + 8),
-                Word(text.data() + 16) & Word(keep + 16));
-      return key;
+      Store(n, Word(text.data()) & Word(keep), Word(text.data() + 8) & Word(keep + 8),
+            Word(text.data() + 16) & Word(keep + 16));
     }
     static constexpr std::size_t kReadAhead = 24;
     bool IsShort() const { return bytes_[0] != kLong; }
@@ -159,10 +168,19 @@ class StringTable {
   /// The records are in blocks that never move, of 1024, 1024, 2048, 4096,
   /// ... entries, so that a thread may read them while more are added.
   static constexpr std::size_t kFirstBlock = 1024;
+  struct Place {
+    std::size_t block;  ///< the block that holds a string
+    std::size_t first;  ///< the number of the block's first string
+  };
+  static Place PlaceOf(std::uint32_t id) {
+    // Without a branch: the first block's strings are looked up as often as
+    // any, and a branch on them is hard to foresee.
+    const auto block = static_cast<std::size_t>(std::bit_width(std::uint64_t{id / kFirstBlock} << 1 | 1)) - 1;
+    return {block, (kFirstBlock / 2 << block) & (std::size_t{0} - (block != 0))};
+  }
   const Record& RecordOf(std::uint32_t id) const {
-    const std::size_t block = std::bit_width(id / kFirstBlock);
-    const std::size_t first = block == 0 ? 0 : kFirstBlock << (block - 1);
-    return records_[block][id - first];
+    const Place place = PlaceOf(id);
+    return records_[place.block][id - place.first];
   }
   /// A copy of a text too long for its record, in text_blocks_.
   const char* Keep(std::string_view text);

@@ -19,17 +19,21 @@ class Interner {
   explicit Interner(StringTable& tokens) : tokens_(tokens) {}
 
   void Add(std::string_view token, bool padded, std::vector<std::uint32_t>& into) {
+    if (pending_ == kDepth) Pop();
+    StringTable::Key& key = ring_[(first_ + pending_) % kDepth];
     // A short line's token is in the reader's buffer, which reads ahead.
-    const StringTable::Key key = padded ? StringTable::Key::OfPadded(token) : StringTable::Key(token);
+    if (padded)
+      key.SetPadded(token);
+    else
+      key = StringTable::Key(token);
     if (!key.IsShort()) {  // it views the line, which the next read replaces
       Flush();
       into.push_back(tokens_.Intern(key));
       return;
     }
-    if (pending_ == kDepth) Pop();
     tokens_.Prefetch(key);
     into_ = &into;
-    ring_[(first_ + pending_++) % kDepth] = key;
+    ++pending_;
   }
 
   /// Interns what is pending; before the list it goes into changes.
