@@ -1,6 +1,7 @@
 #include "colour_uses.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -40,14 +41,17 @@ void ColourUseCount::Add(const std::uint32_t* references, const ColourId* colour
   std::uint32_t* const use_of_token = use_of_token_.data();
   for (std::size_t i = 0; i < count; ++i) {
     // Fetched a few references ahead: the groups are too many for the
-    // nearest cache.
+    // nearest cache. Where is chosen without a branch, which would be
+    // hard to foresee; a name not met yet fetches something harmless.
     constexpr std::size_t kAhead = 16;
     if (i + kAhead < count) {
       const std::uint32_t ahead = use_of_token[references[i + kAhead]];
-      if (ahead & kInGroup)
-        __builtin_prefetch(&groups_[ahead & ~kInGroup]);
-      else if (ahead != 0)
-        __builtin_prefetch(&names_[ahead - 1]);
+      const std::uintptr_t group = reinterpret_cast<std::uintptr_t>(groups_.data()) +
+                                   std::uintptr_t{ahead & ~kInGroup} * sizeof(ColourGroup);
+      const std::uintptr_t name = reinterpret_cast<std::uintptr_t>(names_.data()) +
+                                  std::uintptr_t{ahead - (ahead != 0)} * sizeof(Name);
+      const std::uintptr_t in_group = std::uintptr_t{0} - std::uintptr_t{(ahead & kInGroup) != 0};
+      __builtin_prefetch(reinterpret_cast<const void*>((group & in_group) | (name & ~in_group)));
     }
     const std::uint32_t token = references[i];
     const ColourId colour = colours[i];

@@ -336,15 +336,13 @@ void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, Colou
     return;
   }
   if (target.index == Target::kNoIndex) {
-    const PartHeader& header = *resolver_.Get(token).header;
+    // Another name may have led to the same file first.
     const std::string_view name = tokens_.Text(token);
-    if (auto existing = table_.Find(name)) {
-      // Another name may have led to the same file first.
-      target.SetIndex(*existing);
-    } else {
+    target.SetIndex(table_.EntryFor(name, [&] {
+      const PartHeader& header = *resolver_.Get(token).header;
       std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
-      target.SetIndex(table_.AddNew({std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to}));
-    }
+      return PartRecord{std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to};
+    }));
   }
   if (by_colour_)
     table_.Count(target.index, ColourIn(entry, token, colour), count);

@@ -1,16 +1,8 @@
 #include "part_table.h"
 
-#include "text.h"
-
 namespace kelvanor {
 
 std::string_view StripExtension(std::string_view name) { return name.substr(0, name.find('.')); }
-
-std::optional<std::size_t> PartTable::Find(std::string_view name) const {
-  std::string lower;
-  text::ToLowerInto(lower, name);
-  return lower_names_.Find(lower);
-}
 
 void PartTable::Count(std::size_t k, ColourId colour, std::int64_t references) {
   constexpr std::size_t kFewColours = 8;
@@ -42,15 +34,6 @@ void PartTable::Count(std::size_t k, ColourId colour, std::int64_t references) {
     }
   }
   part.colours[at].count += references;
-}
-
-std::size_t PartTable::AddNew(PartRecord record) {
-  std::string lower;
-  text::ToLowerInto(lower, record.file_name);
-  lower_names_.Intern(lower);
-  counts_.push_back(record.count);
-  parts_.push_back(std::move(record));
-  return parts_.size() - 1;
 }
 
 void PartTable::Settle() {

@@ -9,6 +9,7 @@
 #include "colour_code.h"
 #include "pair_index.h"
 #include "string_table.h"
+#include "text.h"
 
 namespace kelvanor {
 
@@ -36,16 +37,23 @@ std::string_view StripExtension(std::string_view name);
 /// compared lower-cased; an entry keeps the spelling that introduced it.
 class PartTable {
  public:
-  /// The entry whose name equals name when both are lower-cased, if any.
-  std::optional<std::size_t> Find(std::string_view name) const;
+  /// The entry whose name equals name when both are lower-cased; a new one,
+  /// make() made, when there is none.
+  template <typename Make>
+  std::size_t EntryFor(std::string_view name, Make&& make) {
+    text::ToLowerInto(lower_, name);
+    if (const auto existing = lower_names_.Find(lower_)) return *existing;
+    PartRecord record = make();
+    lower_names_.Intern(lower_);
+    counts_.push_back(0);
+    parts_.push_back(std::move(record));
+    return parts_.size() - 1;
+  }
 
   /// Counts more references to entry k, in colour.
   void Count(std::size_t k, ColourId colour, std::int64_t references);
   /// Counts more references to entry k, colours not kept.
   void Count(std::size_t k, std::int64_t references) { counts_[k] += references; }
-
-  /// Adds a new entry and returns its number.
-  std::size_t AddNew(PartRecord record);
 
   /// Writes the counts into the entries: before parts() is read.
   void Settle();
@@ -55,6 +63,7 @@ class PartTable {
   std::vector<PartRecord> parts_;
   std::vector<std::int64_t> counts_;  // entry k's count until Settle: far fewer bytes to reach than its entry
   StringTable lower_names_;           // entry k's name lower-cased is string k
+  std::string lower_;                 // scratch for a name lower-cased
   PairIndex colour_at_;               // by entry and colour: the place in its colours
 };
 
