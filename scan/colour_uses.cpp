@@ -46,10 +46,10 @@ void ColourUseCount::Add(const std::uint32_t* references, const ColourId* colour
     constexpr std::size_t kAhead = 16;
     if (i + kAhead < count) {
       const std::uint32_t ahead = use_of_token[references[i + kAhead]];
-      const std::uintptr_t group = reinterpret_cast<std::uintptr_t>(groups_.data()) +
-                                   std::uintptr_t{ahead & ~kInGroup} * sizeof(ColourGroup);
-      const std::uintptr_t name = reinterpret_cast<std::uintptr_t>(names_.data()) +
-                                  std::uintptr_t{ahead - (ahead != 0)} * sizeof(Name);
+      const std::uintptr_t group =
+          reinterpret_cast<std::uintptr_t>(groups_.data()) + std::uintptr_t{ahead & ~kInGroup} * sizeof(ColourGroup);
+      const std::uintptr_t name =
+          reinterpret_cast<std::uintptr_t>(names_.data()) + std::uintptr_t{ahead - (ahead != 0)} * sizeof(Name);
       const std::uintptr_t in_group = std::uintptr_t{0} - std::uintptr_t{(ahead & kInGroup) != 0};
       __builtin_prefetch(reinterpret_cast<const void*>((group & in_group) | (name & ~in_group)));
     }
