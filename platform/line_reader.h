@@ -53,7 +53,10 @@ class LineReader {
   /// Opens path for reading. A folder, or anything that cannot be opened,
   /// leaves the reader closed: IsOpen() is false and every read fails.
   /// buffer_size is the first read's size; the buffer grows for longer lines.
-  explicit LineReader(const std::string& path, std::size_t buffer_size = 256 * 1024);
+  /// The default keeps what was just read in the nearer caches while its
+  /// lines are taken: a large model reads faster through it than through a
+  /// larger buffer, whose fewer system calls gain less.
+  explicit LineReader(const std::string& path, std::size_t buffer_size = 64 * 1024);
   /// The same for the file name in folder.
   LineReader(const OpenFolder& folder, std::string_view name, std::size_t buffer_size);
   ~LineReader();
