@@ -200,6 +200,45 @@ TEST_F(ColourScanTest, LargeModelsCountTheSameWhileRead) {
   }
 }
 
+// A large main model's parts get their entries while its count ends beside:
+// the list, its order and the spelling each part is shown in are those of a
+// scan that counts by name alone, one name at a time.
+TEST_F(ColourScanTest, ALargeMainModelListsItsPartsAsWhenCountedByName) {
+  constexpr int kNames = 300;
+  for (int k = 0; k < kNames; k += 3) Part("parts/p" + std::to_string(k) + ".dat", "Part " + std::to_string(k));
+  Part("parts/p1.dat", "Part one");
+  Model("sub1.ldr", {In("16", "p0.dat"), In("4", "sub2.ldr")});
+  Model("sub2.ldr", {In("16", "P3.DAT"), In("16", "gone.dat")});
+  // Names met for the first time late and at random, in several spellings
+  // (p7.dat, P7.dat, p7.DAT), most not found, some of them sub-models.
+  std::string text = "0 Large\n";
+  std::uint32_t state = 11;
+  for (int i = 0; i < 150000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const int name = static_cast<int>((state >> 8) % kNames);
+    const int spelling = static_cast<int>((state >> 20) % 3);
+    std::string file = (spelling == 1 ? "P" : "p") + std::to_string(name) + (spelling == 2 ? ".DAT" : ".dat");
+    if (name % 50 == 7) file = name % 100 == 7 ? "sub1.ldr" : "SUB2.ldr";
+    text += In(std::to_string(static_cast<int>(state >> 28)), file) + "\n";
+  }
+  dir.Write("models/large.ldr", text);
+  const auto list = [&](bool by_colour) {
+    scan = std::make_unique<ModelScan>(dir.path() + "ldraw/", dir.path() + "models/", silent, by_colour);
+    EXPECT_TRUE(scan->Run(dir.path() + "models/large.ldr"));
+    std::string out = std::to_string(scan->total_parts()) + " parts;";
+    for (const PartRecord& p : scan->parts())
+      out += " " + p.file_name + " (" + p.description + ") " + std::to_string(p.count);
+    out += "; " + NotFound(5) + "; read";
+    for (const std::string& model : scan->ModelsRead()) out += " " + model.substr(model.rfind('/') + 1);
+    return out;
+  };
+  const std::string by_name = list(false);
+  const std::string by_colour = list(true);
+  EXPECT_EQ(by_colour, by_name);
+  Counts(scan->parts());  // colours add up to each part's count
+  EXPECT_GT(scan->parts().size(), 90u);
+}
+
 TEST_F(ColourScanTest, FilesNotFoundAreNamedOnceWithEveryReference) {
   Part("parts/3001.dat", "Brick  2 x  4");
   Model("main.ldr", {In("4", "Ghost.dat"), In("4", "x.dat"), In("1", "ghost.DAT"), In("16", "sub.ldr"),

@@ -65,6 +65,20 @@ class CountAlong final : public ReadAlong {
     count_.Discard();
   }
 
+  /// Once the section is read whole: the thread may count all of it while
+  /// the reading thread does other work. False when nothing is counted
+  /// along.
+  bool ReadWhole(const ModelSection& section, std::size_t tokens) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopped_ || !thread_.joinable()) return false;
+      read_ = section.references.size();
+      tokens_ = tokens;
+    }
+    ready_.notify_one();
+    return true;
+  }
+
   /// Once the section is read whole: its uses, the rest counted here. False,
   /// having done nothing, when nothing was counted along.
   bool Finish(const ModelSection& section, std::size_t tokens, std::vector<NameUse>& uses,
@@ -91,7 +105,9 @@ class CountAlong final : public ReadAlong {
     for (;;) {
       ready_.wait(lock, [this] { return stopped_ || finishing_ || done_ < read_; });
       if (stopped_ || finishing_) return;
-      const std::size_t from = done_, to = read_;
+      // A stretch at a time, so that Finish never waits long for this
+      // thread, which other work may keep from running.
+      const std::size_t from = done_, to = std::min(read_, done_ + kStretch);
       const std::uint32_t* references = references_;
       const ColourId* colours = colours_;
       const std::size_t tokens = tokens_;
@@ -108,6 +124,7 @@ class CountAlong final : public ReadAlong {
     }
   }
 
+  static constexpr std::size_t kStretch = 1 << 14;
   ColourUseCount count_;  // the thread's while it runs
   std::mutex mutex_;      // guards what follows
   std::condition_variable ready_;
@@ -175,6 +192,10 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
                        by_colour_ ? &along : nullptr))
       return false;
     file.read = true;
+    // While a large main model's count ends beside, its parts get their
+    // table entries, in the order first met: the order of the names'
+    // numbers, as no other file was read before it.
+    if (along.ReadWhole(file.content.sections[0], tokens_.size()) && entry == 0 && !MakeEntries()) return false;
     // A large plain file is counted already, but for the last of it.
     std::vector<Use> uses;
     std::vector<ColourId> use_colours;
@@ -209,6 +230,15 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
       const ColourId colour = section.colours.empty() ? kInheritedColour : section.colours[i];
       AddSubModel(entry, sub_models_[target.index], ColourIn(entry, token, colour));
     }
+  }
+  return true;
+}
+
+bool ModelScan::MakeEntries() {
+  for (std::uint32_t token = 0; token < tokens_.size(); ++token) {
+    if (!observer_.KeepGoing()) return false;
+    Target& target = TargetOf(token);
+    if (target.kind == Target::kPart) MakeEntry(target, token);
   }
   return true;
 }
@@ -335,21 +365,24 @@ void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, Colou
     }
     return;
   }
-  if (target.index == Target::kNoIndex) {
-    // Another name may have led to the same file first.
-    const std::string_view name = tokens_.Text(token);
-    target.SetIndex(table_.EntryFor(name, [&] {
-      const PartHeader& header = *resolver_.Get(token).header;
-      std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
-      return PartRecord{std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to};
-    }));
-  }
+  MakeEntry(target, token);
   if (by_colour_)
     table_.Count(target.index, ColourIn(entry, token, colour), count);
   else
     table_.Count(target.index, count);
   total_parts_ += count;
   observer_.ShowPartCount(total_parts_);
+}
+
+void ModelScan::MakeEntry(Target& target, std::uint32_t token) {
+  if (target.index != Target::kNoIndex) return;
+  // Another name may have led to the same file first.
+  const std::string_view name = tokens_.Text(token);
+  target.SetIndex(table_.EntryFor(name, [&] {
+    const PartHeader& header = *resolver_.Get(token).header;
+    std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
+    return PartRecord{std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to};
+  }));
 }
 
 void ModelScan::Release() {

@@ -125,6 +125,11 @@ class ModelScan {
   /// Counts a use in colour (as written) in the model at queue entry, when
   /// its target is a part or nothing.
   void Count(std::uint32_t entry, Target& target, const Use& use, ColourId colour);
+  /// A part's table entry for the name, made when it is its first.
+  void MakeEntry(Target& target, std::uint32_t token);
+  /// Every name's target and every part's entry, in the order of the names'
+  /// numbers; false when the observer said stop.
+  bool MakeEntries();
   /// The colour a name's reference is written in, in the model at queue entry.
   ColourId ColourIn(std::uint32_t entry, std::uint32_t token, ColourId colour);
   std::uint32_t FileFor(const std::string& path);
