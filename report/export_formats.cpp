@@ -56,9 +56,17 @@ std::string Indented(const nlohmann::ordered_json& json, std::size_t depth) {
 }  // namespace
 
 bool ColourBefore(ColourId a, const ColourText& a_text, ColourId b, const ColourText& b_text) {
-  const bool a_number = ColourCodes::IsDecimal(a), b_number = ColourCodes::IsDecimal(b);
+  // A decimal code too large to be kept as a number is still one, written
+  // without leading zeros: the longer, the larger.
+  const auto number = [](ColourId id, const std::string& code) {
+    return ColourCodes::IsDecimal(id) || ColourCodes::IsLargeDecimal(code);
+  };
+  const bool a_number = number(a, a_text.code), b_number = number(b, b_text.code);
   if (a_number != b_number) return a_number;
-  return a_number ? a < b : a_text.code < b_text.code;
+  if (!a_number) return a_text.code < b_text.code;
+  if (ColourCodes::IsDecimal(a) && ColourCodes::IsDecimal(b)) return a < b;
+  if (a_text.code.size() != b_text.code.size()) return a_text.code.size() < b_text.code.size();
+  return a_text.code < b_text.code;
 }
 
 BuyingListRows::BuyingListRows(const BuyingListData& data) {

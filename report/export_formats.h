@@ -49,8 +49,8 @@ class BuyingListRows {
   std::vector<BuyingListRow> rows_;
 };
 
-/// Whether colour a comes before b in a list: numbers by value first, then
-/// the others by text.
+/// Whether colour a comes before b in a list: decimal codes by value first
+/// (those too large for a number too), then the others by text.
 bool ColourBefore(ColourId a, const ColourText& a_text, ColourId b, const ColourText& b_text);
 
 /// The buying list as CSV (RFC 4180, CR LF lines): a header line

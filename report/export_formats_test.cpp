@@ -47,6 +47,23 @@ TEST_F(ExportFormats, CsvHasARowPerPartAndColourInCodeOrderQuotedWhereNeeded) {
             "b,\"Line\nBreak\",Chrome,,1,Yes\r\n");
 }
 
+TEST_F(ExportFormats, DecimalCodesTooLargeForANumberSortWithTheNumbers) {
+  const BuyingListData data = Data({{"Brick",
+                                     true,
+                                     "3001.dat",
+                                     6,
+                                     {{codes.Of("Chrome"), 1},
+                                      {codes.Of("99999999999"), 1},
+                                      {codes.Of("0012345678901"), 1},
+                                      {codes.Of("1073741823"), 1},
+                                      {codes.Of("100000000000"), 1},
+                                      {codes.Of("4"), 1}}}});
+  std::string codes_in_order;
+  const BuyingListRows rows(data);
+  for (const BuyingListRow& row : rows.rows()) codes_in_order += row.text->code + " ";
+  EXPECT_EQ(codes_in_order, "4 1073741823 12345678901 99999999999 100000000000 Chrome ");
+}
+
 TEST_F(ExportFormats, JsonListsPartsColoursAndFilesNotFound) {
   EXPECT_EQ(Json(Data({})), "{\n  \"model\": \"m.ldr\",\n  \"total\": 0,\n  \"parts\": [],\n  \"not_found\": []\n}\n");
   const BuyingListData data =

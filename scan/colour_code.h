@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,7 @@ class ColourCodes {
       if (digits) return value;
     }
     if (const auto number = Number(field)) return *number;
-    return kTextTag | others_.Intern(field);
+    return kTextTag | others_.Intern(WithoutLeadingZeros(field));
   }
 
   /// The same for a field followed in memory by at least 3 more readable
@@ -80,21 +81,32 @@ class ColourCodes {
 
   /// Whether the code is a decimal number, which sorts before the others.
   static bool IsDecimal(ColourId colour) { return (colour & (kDirectTag | kTextTag)) == 0; }
+  /// Whether a code kept as text (as Text gives it) is a decimal number too
+  /// large to be kept as one.
+  static bool IsLargeDecimal(std::string_view text) { return AllDigits(text); }
 
  private:
   static constexpr ColourId kDirectTag = ColourId{1} << 30;
   static constexpr ColourId kTextTag = ColourId{1} << 31;
+  static bool AllDigits(std::string_view field) {
+    return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  /// A decimal code as its value shows it; any other text as it is.
+  static std::string_view WithoutLeadingZeros(std::string_view field) {
+    if (!AllDigits(field)) return field;
+    const std::size_t zeros = std::min(field.find_first_not_of('0'), field.size() - 1);
+    return field.substr(zeros);
+  }
+  /// Any decimal code whose value fits below the tags; a larger one is kept
+  /// as text, without its leading zeros.
   static std::optional<ColourId> Decimal(std::string_view field) {
-    // Up to nine digits after leading zeros: every such value fits below the tags.
-    std::size_t i = 0;
-    while (i + 1 < field.size() && field[i] == '0') ++i;
-    if (i == field.size() || field.size() - i > 9) return std::nullopt;
-    ColourId value = 0;
-    for (; i < field.size(); ++i) {
-      if (field[i] < '0' || field[i] > '9') return std::nullopt;
-      value = value * 10 + static_cast<ColourId>(field[i] - '0');
-    }
-    return value;
+    if (!AllDigits(field)) return std::nullopt;
+    const std::string_view digits = WithoutLeadingZeros(field);
+    if (digits.size() > 10) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value >= kDirectTag) return std::nullopt;
+    return static_cast<ColourId>(value);
   }
   static std::optional<ColourId> Direct(std::string_view field);
 

@@ -110,6 +110,34 @@ TEST_F(ColourScanTest, CodesAreKeptAsReportsShowThem) {
   EXPECT_EQ(Counts(scan->parts()), "3001.dat 0:1 0x2FF00AA:2 3001.dat:1 4:1 Chrome:1 = 6");
 }
 
+// A decimal code is one colour however it is written: as a number while it
+// fits one, else as its digits without leading zeros.
+TEST(ColourCodes, DecimalCodesOfAnyLength) {
+  ColourCodes codes;
+  const struct Case {
+    const char* field;
+    const char* same_as;
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"0004", "4", "4", true},
+      {"0", "000", "0", true},
+      {"01073741823", "1073741823", "1073741823", true},  // the largest kept as a number
+      {"1073741824", "001073741824", "1073741824", false},
+      {"0012345678901", "12345678901", "12345678901", false},
+      {"123456789012345678901234567890", "0123456789012345678901234567890", "123456789012345678901234567890", false},
+      {"0x2ff00aa", "0x2FF00AA", "0x2FF00AA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const ColourId id = codes.Of(c.field);
+    EXPECT_EQ(codes.Of(c.same_as), id);
+    EXPECT_EQ(codes.Text(id), c.text);
+    EXPECT_EQ(ColourCodes::IsDecimal(id), c.number);
+  }
+  EXPECT_NE(codes.Of("00abc"), codes.Of("abc"));  // only a decimal code loses its zeros
+}
+
 TEST(ColourCodes, APaddedFieldReadsAsAnyOther) {
   // Every field of up to four characters from digits, their neighbours in
   // ASCII, a letter and a blank, read in one word from a line that goes on.
@@ -248,6 +276,41 @@ TEST_F(ColourScanTest, FilesNotFoundAreNamedOnceWithEveryReference) {
   EXPECT_EQ(NotFound(), "3 files, 7 references: Ghost.dat (4) x.dat (1) s\\y.dat (2)");
   EXPECT_EQ(NotFound(2), "3 files, 7 references: Ghost.dat (4) x.dat (1)");
   EXPECT_EQ(Counts(scan->parts()), "3001.dat 4:1 = 1");
+}
+
+// A reference that led nowhere stays counted when a later one of its name
+// finds an embedded file; a name is spelled as its first scanned reference
+// writes it, and a reference outside every embedded file is not scanned.
+TEST_F(ColourScanTest, FilesNotFoundCountAndNameOnlyScannedReferences) {
+  Part("parts/3001.dat", "Brick  2 x  4");
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<std::string>>> models;  // the first is the main model
+    std::string not_found;
+  } cases[] = {
+      {"the embedded file is read after a reference to it",
+       {{"main.ldr", {In("4", "sub.ldr"), In("4", "multi.mpd")}},
+        {"sub.ldr", {In("4", "a.ldr")}},
+        {"multi.mpd", {"0 FILE multi.mpd", In("4", "a.ldr"), "0 FILE a.ldr", In("4", "3001.dat")}}},
+       "1 files, 1 references: a.ldr (1)"},
+      {"a reference before the first embedded file",
+       {{"main.mpd", {In("4", "A.ldr"), "0 FILE x.ldr", In("4", "a.ldr"), In("4", "A.ldr")}}},
+       "1 files, 2 references: a.ldr (2)"},
+      {"read in one file, scanned first in another",
+       {{"main.mpd", {"0 FILE main.ldr", In("4", "z.ldr"), In("4", "x.ldr"), "0 FILE x.ldr", In("4", "B.dat")}},
+        {"z.ldr", {In("4", "b.dat")}}},
+       "1 files, 2 references: b.dat (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, lines] : c.models) {
+      std::string text;
+      for (const auto& line : lines) text += line + "\r\n";
+      dir.Write("models/" + name, text);
+    }
+    Scan(c.models.front().first);
+    EXPECT_EQ(NotFound(), c.not_found);
+  }
 }
 
 TEST_F(ColourScanTest, UnofficialPartsAreFoundAfterTheOfficialOnes) {

@@ -303,6 +303,8 @@ ModelScan::Target& ModelScan::TargetOf(std::uint32_t token) {
     if (target.kind != Target::kEmbedded && !embedded_.empty()) {
       const auto it = embedded_.find(EmbeddedKey(tokens_.Text(token)));
       if (it != embedded_.end()) {
+        // References counted as leading nowhere stay so.
+        if (target.kind == Target::kNowhere && target.index > 0) not_found_elsewhere_[token] += target.index;
         target.kind = Target::kEmbedded;
         target.SetIndex(NewSubModel(it->second));
       }
@@ -356,11 +358,12 @@ void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, Colou
   const std::uint32_t token = use.token;
   const std::int64_t count = use.count;
   if (target.kind == Target::kNowhere) {
+    if (target.index == 0 && !not_found_elsewhere_.contains(token)) not_found_order_.push_back(token);
     // Counted in the target while it has room, the rest kept aside.
     if (count < Target::kNoIndex - target.index) {
       target.SetIndex(target.index + static_cast<std::size_t>(count));
     } else {
-      not_found_beyond_[token] += target.index + count;
+      not_found_elsewhere_[token] += target.index + count;
       target.index = 0;
     }
     return;
@@ -413,38 +416,42 @@ void KeepFirst(std::vector<std::pair<std::uint32_t, std::int64_t>>& entries, std
 
 ModelScan::NotFoundFiles ModelScan::FilesNotFound(std::size_t most) const {
   const auto count_of = [&](std::uint32_t token) {
-    const auto beyond = not_found_beyond_.find(token);
-    return std::int64_t{targets_[token].index} + (beyond == not_found_beyond_.end() ? 0 : beyond->second);
+    const auto elsewhere = not_found_elsewhere_.find(token);
+    const Target& target = targets_[token];
+    return (target.kind == Target::kNowhere ? std::int64_t{target.index} : 0) +
+           (elsewhere == not_found_elsewhere_.end() ? 0 : elsewhere->second);
   };
-  const auto lower = [&](std::uint32_t token, std::string& out) { text::ToLowerInto(out, tokens_.Text(token)); };
+  const auto lower = [&](std::uint32_t rank, std::string& out) {
+    text::ToLowerInto(out, tokens_.Text(not_found_order_[rank]));
+  };
   // Spellings of one name meet when sorted by a hash of the name lower-cased
-  // (above) and their number (below): 8 bytes a name, for models that hold
-  // a million of them.
+  // (above) and the order they were first met in (below): 8 bytes a name,
+  // for models that hold a million of them.
   std::vector<std::uint64_t> keys;
+  keys.reserve(not_found_order_.size());
   std::string name, other;
-  for (std::uint32_t token = 0; token < targets_.size(); ++token) {
-    if (targets_[token].kind != Target::kNowhere || count_of(token) == 0) continue;
-    lower(token, name);
-    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(std::hash<std::string>{}(name))} << 32 | token);
+  for (std::uint32_t rank = 0; rank < not_found_order_.size(); ++rank) {
+    lower(rank, name);
+    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(std::hash<std::string>{}(name))} << 32 | rank);
   }
   std::sort(keys.begin(), keys.end());
   NotFoundFiles files;
-  std::vector<std::pair<std::uint32_t, std::int64_t>> first;  // by token, the first most of them
-  const auto token_of = [&](std::size_t k) { return static_cast<std::uint32_t>(keys[k]); };
+  std::vector<std::pair<std::uint32_t, std::int64_t>> first;  // by rank, the first most of them
+  const auto rank_of = [&](std::size_t k) { return static_cast<std::uint32_t>(keys[k]); };
   for (std::size_t run = 0; run < keys.size();) {
     std::size_t end = run;
     while (end < keys.size() && keys[end] >> 32 == keys[run] >> 32) ++end;
     // Within a run of one hash, each name's first spelling gathers the others.
     for (std::size_t a = run; a < end; ++a) {
       if (keys[a] == ~std::uint64_t{0}) continue;
-      const std::uint32_t leader = token_of(a);
-      std::int64_t count = count_of(leader);
+      const std::uint32_t leader = rank_of(a);
+      std::int64_t count = count_of(not_found_order_[leader]);
       lower(leader, name);
       for (std::size_t b = a + 1; b < end; ++b) {
         if (keys[b] == ~std::uint64_t{0}) continue;
-        lower(token_of(b), other);
+        lower(rank_of(b), other);
         if (other != name) continue;
-        count += count_of(token_of(b));
+        count += count_of(not_found_order_[rank_of(b)]);
         keys[b] = ~std::uint64_t{0};  // taken
       }
       ++files.files;
@@ -455,7 +462,8 @@ ModelScan::NotFoundFiles ModelScan::FilesNotFound(std::size_t most) const {
     run = end;
   }
   KeepFirst(first, most);
-  for (const auto& [token, count] : first) files.first.push_back({std::string(tokens_.Text(token)), count});
+  for (const auto& [rank, count] : first)
+    files.first.push_back({std::string(tokens_.Text(not_found_order_[rank])), count});
   return files;
 }
 

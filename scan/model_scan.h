@@ -102,7 +102,7 @@ class ModelScan {
     enum Kind : std::uint32_t {
       kUnasked,       ///< the resolver was not asked yet
       kPart,          ///< index is the part's table entry, once it has one
-      kNowhere,       ///< index counts its references (to kNoIndex, then not_found_beyond_)
+      kNowhere,       ///< index counts its references (to kNoIndex, then not_found_elsewhere_)
       kSubModelFile,  ///< index is the sub-model in sub_models_
       kEmbedded,      ///< the same, for an embedded file
     };
@@ -145,10 +145,15 @@ class ModelScan {
   std::vector<std::uint32_t> use_of_token_;  ///< scratch for CountUses
   std::vector<Target> targets_;              ///< by token
   std::vector<Model> sub_models_;            ///< those that tokens lead to
-  std::unordered_map<std::uint32_t, std::int64_t> not_found_beyond_;  ///< counts past a target's room, by token
-  std::deque<DiskFile> files_;                                        ///< stable while sections are being read
-  std::map<fs::Identity, std::uint32_t> file_ids_;                    ///< by the file's identity
-  std::unordered_map<std::string, Model> embedded_;                   ///< by lower-cased name with "/" for "\"
+  /// References that led nowhere but are not in their target's count: those
+  /// past its room, and those met before the name found an embedded file.
+  std::unordered_map<std::uint32_t, std::int64_t> not_found_elsewhere_;
+  /// The names that led nowhere, in the order their first reference was
+  /// counted: a name may have been read earlier in a line that is not scanned.
+  std::vector<std::uint32_t> not_found_order_;
+  std::deque<DiskFile> files_;                       ///< stable while sections are being read
+  std::map<fs::Identity, std::uint32_t> file_ids_;   ///< by the file's identity
+  std::unordered_map<std::string, Model> embedded_;  ///< by lower-cased name with "/" for "\"
   std::uint32_t embedded_version_ = 0;
   std::vector<Queued> queue_;
   PartTable table_;
