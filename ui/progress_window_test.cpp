@@ -7,11 +7,16 @@
 #include <QFrame>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <thread>
 
 namespace kelvanor {
 namespace {
+
+// How long a test waits for the window's thread: long enough for a loaded
+// machine, never reached when things work.
+std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(30); }
 
 int Px(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
 
@@ -99,7 +104,8 @@ TEST(ProgressWindow, DrawsTheCountWhileTheScanRuns) {
   watch.start(1);
   w.RunScan([&] {
     w.ShowPartCount(7);
-    for (int k = 0; k < 5000 && !drawn; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const auto end = Deadline(); !drawn && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
   });
   EXPECT_TRUE(drawn);
@@ -128,16 +134,14 @@ TEST(ProgressWindow, ClosingStopsTheScan) {
   // Closed by the user while the scan runs: the scan is told at its next
   // event point.
   QTimer::singleShot(10, &w, &QWidget::close);
-  int event_points = 0;
   const bool finished = w.RunScan([&] {
-    for (; event_points < 10000; ++event_points) {
+    for (const auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
       if (!w.KeepGoing()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   });
   EXPECT_FALSE(finished);
-  EXPECT_LT(event_points, 10000);
   EXPECT_FALSE(w.isVisible());
 }
 

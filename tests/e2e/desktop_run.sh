@@ -5,6 +5,7 @@
 # Usage: desktop_run.sh KELVANOR KELVANOR_CLI EXAMPLES_DIR
 set -euo pipefail
 kelvanor=$1 cli=$2 examples=$3
+. "$(dirname "$0")/x_windows.sh"
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -21,11 +22,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kelvanor" x.ldr 2>"$tmp/n
 [ "$status" = 2 ] || fail "without a display the exit status is $status, not 2"
 grep -q "needs a display.*kelvanor-cli" "$tmp/nodisplay" || fail "without a display: $(cat "$tmp/nodisplay")"
 
-Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$tmp/display")"
+start_display "$tmp" || fail "Xvfb did not start"
 
 mkdir -p "$tmp/config" "$tmp/bin" "$tmp/my models"
 printf '[LDraw]\r\nBaseDirectory=%s\r\n' "$examples/library" > "$tmp/config/ldraw.ini"
@@ -42,21 +39,19 @@ export SOURCE_DATE_EPOCH=1733933109 TZ=UTC XDG_CONFIG_HOME="$tmp/config" XDG_RUN
 PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
 pid=$!
 
-dialog=$(timeout 30 xdotool search --sync --name "^Save Parts List As\.\.\.$" | head -n 1) ||
-  fail "no save dialog appeared"
+dialog=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared"
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 5 "$report"
 xdotool key Return
 
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "kelvanor did not end"; }
+await_exit "$pid" 60 || fail "kelvanor did not end"
 wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
 
 [ -f "$report" ] || fail "no report at $report"
 "$cli" --library "$examples/library" "$model" > "$tmp/expected.txt"
 diff <(sed 2d "$report") <(sed 2d "$tmp/expected.txt") || fail "the report differs from kelvanor-cli's"
 
-for _ in $(seq 50); do [ -f "$tmp/viewer-argument" ] && break; sleep 0.1; done
+await 30 test -s "$tmp/viewer-argument" || true
 [ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$report" ] || fail "the viewer was not given the report path"
 echo "desktop run: report written and viewer started"
 
@@ -65,8 +60,7 @@ echo "desktop run: report written and viewer started"
 rm -f "$tmp/viewer-argument"
 PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
 pid=$!
-dialog=$(timeout 30 xdotool search --sync --name "^Save Parts List As\.\.\.$" | head -n 1) ||
-  fail "no save dialog appeared the second time"
+dialog=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared the second time"
 xdotool windowfocus --sync "$dialog"
 # Files of type (the box along the dialog's foot): the second entry; then
 # the name, typed.
@@ -77,13 +71,12 @@ xdotool key --delay 50 Down Return
 xdotool key --delay 50 alt+n
 xdotool type --delay 5 "$tmp/my models/with pictures"
 xdotool key Return
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "kelvanor did not end"; }
+await_exit "$pid" 60 || fail "kelvanor did not end"
 wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
 list="$tmp/my models/with pictures.html"
 [ -f "$list" ] || fail "no parts list at $list: $(ls "$tmp/my models")"
 head -c 15 "$list" | grep -q '^<!DOCTYPE html>' || fail "the parts list is not HTML"
 grep -q 'src="data:image/png;base64,iVBORw0KGgo' "$list" || fail "the parts list has no pictures"
-for _ in $(seq 50); do [ -f "$tmp/viewer-argument" ] && break; sleep 0.1; done
+await 30 test -s "$tmp/viewer-argument" || true
 [ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$list" ] || fail "the viewer was not given the parts list"
 echo "desktop run: parts list with pictures written and opened"

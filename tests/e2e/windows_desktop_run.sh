@@ -12,6 +12,7 @@
 set -euo pipefail
 kelvanor=$1 cli=$2 ui_tests=$3 examples=$4 linux_cli=${5:-${KELVANOR_LINUX_CLI:-}}
 wine_run=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh
+. "$(dirname "$0")/x_windows.sh"
 
 tmp=$(mktemp -d /tmp/kelvanor-e2e.XXXXXX)
 xvfb_pid= wm_pid=
@@ -29,11 +30,7 @@ fail() {
 }
 shot() { [ -n "${KELVANOR_SHOTS:-}" ] && import -window root "$KELVANOR_SHOTS/windows-$1.png" 2>/dev/null || true; }
 
-Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$tmp/display")"
+start_display "$tmp" || fail "Xvfb did not start"
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 # Booted with the display up, or Wine shows no windows.
@@ -52,33 +49,31 @@ model=$(win "$tmp/models/lighthouse.ldr")
 # Waits for the program to end and checks its exit status.
 ended() {
   local pid=$1 want=$2 status=0
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "kelvanor.exe did not end"; }
+  await_exit "$pid" 60 || fail "kelvanor.exe did not end"
   wait "$pid" || status=$?
   [ "$status" = "$want" ] || fail "kelvanor.exe exited with status $status, not $want"
 }
-window() { timeout 30 xdotool search --sync --name "$1" | head -n 1; }
 # Types text through the clipboard: typed keys lose non-ASCII letters in Wine.
 paste() {
-  printf '%s' "$1" | xclip -selection clipboard
+  set_clipboard "$1" || fail "the clipboard did not take: $1"
   xdotool key --delay 50 Home shift+End ctrl+v
 }
 
 # First run: no ldraw.ini. The chooser opens on LDRAWDIR, selected; OK.
 LDRAWDIR=$library "$wine_run" "$kelvanor" >"$tmp/out" 2>&1 &
 pid=$!
-chooser=$(window "^Browse for Folder$") || fail "no folder chooser appeared"
+chooser=$(await_window "^Browse for Folder$" "folder chooser") || fail "no folder chooser appeared"
 sleep 1
 shot folder-chooser
 xdotool windowactivate --sync "$chooser" key Return
-open=$(window "^Browse for Model to Generate Parts List For\.\.\.$") || fail "no open dialog appeared"
+open=$(await_window "^Browse for Model to Generate Parts List For\.\.\.$" "open dialog") || fail "no open dialog appeared"
 [ "$(cat "$user_ini")" = "$(printf '[LDraw]\r\nBaseDirectory=%s\r' "$library")" ] ||
   fail "ldraw.ini holds: $(cat "$user_ini")"
 xdotool windowactivate --sync "$open"
 paste "$model"
 shot open-dialog
 xdotool key Return
-save=$(window "^Save Parts List As\.\.\.$") || fail "no save dialog appeared"
+save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared"
 xdotool windowactivate --sync "$save"
 report_win="$(win "$tmp/My Réports")\\parts lïst"
 paste "$report_win"
@@ -87,7 +82,7 @@ xdotool key Return
 ended "$pid" 0
 report="$tmp/My Réports/parts lïst.txt"
 [ -f "$report" ] || fail "no report at $report: $(ls "$tmp/My Réports")"
-viewer=$(window "^parts lïst\.txt - Notepad$") || fail "Notepad did not open the report"
+viewer=$(await_window "^parts lïst\.txt - Notepad$" "Notepad") || fail "Notepad did not open the report"
 shot notepad
 xdotool windowclose "$viewer" 2>/dev/null || true
 
@@ -108,7 +103,7 @@ echo "windows desktop run: library chosen and stored, report written and shown"
 # the second file type, a name typed without extension.
 "$wine_run" "$kelvanor" "$model" >"$tmp/out" 2>&1 &
 pid=$!
-save=$(window "^Save Parts List As\.\.\.$") || fail "no save dialog appeared the second time"
+save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared the second time"
 xdotool windowactivate --sync "$save"
 xdotool key --delay 100 alt+t Down Return
 xdotool key --delay 100 alt+n
@@ -125,7 +120,7 @@ echo "windows desktop run: parts list with pictures written"
 # A model that is not there: the message, then status 1.
 "$wine_run" "$kelvanor" "$(win "$tmp/models")\\missing.ldr" >"$tmp/out" 2>&1 &
 pid=$!
-box=$(window "^Kelvanor$") || fail "no message box for a missing model"
+box=$(await_window "^Kelvanor$" "message box") || fail "no message box for a missing model"
 sleep 0.5
 shot file-not-found
 xdotool windowactivate --sync "$box" key Return

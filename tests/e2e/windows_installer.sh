@@ -6,6 +6,7 @@
 set -euo pipefail
 setup=$1 built_cli=$2 examples=$3
 wine_run=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh
+. "$(dirname "$0")/x_windows.sh"
 
 tmp=$(mktemp -d /tmp/kelvanor-setup.XXXXXX)
 export KELVANOR_WINEPREFIX=$tmp/prefix WINEPREFIX=$tmp/prefix HOME=$tmp/home
@@ -63,8 +64,8 @@ echo "installer: installed for the user, kelvanor-cli runs from its place and fr
 
 # The uninstaller returns at once and works on from a copy of itself.
 wine "$installed/Uninstall.exe" /S || fail "the uninstaller failed"
-for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
-[ -e "$installed" ] && fail "still installed: $(ls "$installed")"
+absent() { [ ! -e "$1" ]; }
+await 60 absent "$installed" || fail "still installed: $(ls "$installed")"
 [ -e "$shortcut" ] && fail "the Start menu entry is left"
 [ -z "$(ours_in_registry)" ] || fail "left in the registry: $(ours_in_registry)"
 [ "$(path_value)" = 'C:\tools' ] || fail "PATH after uninstalling: $(path_value)"

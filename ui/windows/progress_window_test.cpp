@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <thread>
 
@@ -11,6 +12,10 @@
 
 namespace kelvanor {
 namespace {
+
+// How long a test waits for the window's thread: long enough for a loaded
+// machine, never reached when things work.
+std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(30); }
 
 std::string Text(HWND window) {
   wchar_t text[1024] = {};
@@ -146,7 +151,7 @@ TEST(ProgressWindow, DrawsTheCountWhileTheScanRuns) {
     w.ShowPartCount(7);
     // Read from this thread as another program would: the window's own
     // thread must have drawn it while the scan goes on.
-    for (int k = 0; k < 5000 && !drawn; ++k) {
+    for (const auto end = Deadline(); !drawn && std::chrono::steady_clock::now() < end;) {
       drawn = Text(w.lblNumParts) == "Number Parts so Far: 7";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -175,19 +180,17 @@ TEST(ProgressWindow, TitleShowsTheCountWhileMinimised) {
 TEST(ProgressWindow, ClosingStopsTheScan) {
   FrmMain w;
   w.ShowModelFile("car.ldr");
-  int event_points = 0;
   const bool finished = w.RunScan([&] {
     // Closed by the user while the scan runs: the scan is told at its next
     // event point.
     PostMessageW(w.window(), WM_CLOSE, 0, 0);
-    for (; event_points < 10000; ++event_points) {
+    for (const auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
       if (!w.KeepGoing()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   });
   EXPECT_FALSE(finished);
-  EXPECT_LT(event_points, 10000);
   EXPECT_FALSE(IsWindowVisible(w.window()));
 }
 
