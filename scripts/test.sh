@@ -30,9 +30,5 @@ export TSAN_OPTIONS=halt_on_error=1
 for t in scan/scan_tests platform/platform_tests report/report_tests render/render_tests app/app_tests; do build-tsan/$t --gtest_brief=1; done
 
 scripts/build-windows.sh -DKELVANOR_WERROR=ON
-# Now and then Wine fails to start a program when several start at once (a
-# test or the program it runs ends with no result): a failed test is run
-# once more, and its first output is still shown.
 # The desktop run compares its report with the Linux kelvanor-cli's too.
-KELVANOR_LINUX_CLI=$PWD/build/cli/kelvanor-cli \
-  ctest --test-dir build-windows --output-on-failure -j"$(nproc)" --repeat until-pass:2
+KELVANOR_LINUX_CLI=$PWD/build/cli/kelvanor-cli ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
