@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bricklink.h"
 #include "buying_list.h"
 #include "model_scan.h"
 #include "picture.h"
@@ -131,6 +132,16 @@ std::optional<std::string> WritePartsListFile(const std::string& report_path, co
   if (!file.error())
     WritePartsList({MakeReportHeader(model_path), model_name.empty() ? model_path : model_name}, list, library_root,
                    warnings, [&file](std::string_view piece) { file.Write(piece); });
+  return file.Commit();
+}
+
+std::optional<std::string> WriteWantedListFile(const std::string& report_path, const std::string& model_path,
+                                               const ModelScan& scan, const std::string& library_root) {
+  const ColourTable colours(library_root);
+  const BuyingListData list = MakeBuyingList(model_path, scan, library_root, colours, {});
+  const WantedList wanted = MakeWantedList(list);
+  FileWriter file(report_path);
+  if (!file.error()) WriteWantedListXml(wanted, list, [&file](std::string_view piece) { file.Write(piece); });
   return file.Commit();
 }
 

@@ -56,4 +56,10 @@ std::optional<std::string> WritePartsListFile(const std::string& report_path, co
                                               const std::string& model_name, const ModelScan& scan,
                                               const std::string& library_root);
 
+/// Writes the BrickLink wanted list of a finished scan (by colour, with
+/// BrickLink keywords) to report_path, whole or not at all: nothing, or
+/// "path: reason".
+std::optional<std::string> WriteWantedListFile(const std::string& report_path, const std::string& model_path,
+                                               const ModelScan& scan, const std::string& library_root);
+
 }  // namespace kelvanor

@@ -54,13 +54,14 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
   }
 
   context.window.ShowModelFile(model);
-  // Counted by colour too, for the parts list with pictures.
+  // Counted by colour too, with parts' BrickLink numbers, for the parts list
+  // with pictures and the wanted list.
   ModelNameKeeper observer(context.window);
-  ModelScan scan(library->strLDrawDir, model_dir, observer, true);
+  ModelScan scan(library->strLDrawDir, model_dir, observer, true, HeaderKeywords::kBricklink);
   if (!context.window.RunScan([&] { return scan.Run(model); })) return RunEnd::kWindowClosed;
 
-  filter_names.values = {"Text Files (*.txt)", "Parts List with Pictures (*.html)"};
-  filter_types.values = {"*.txt", "*.html"};
+  filter_names.values = {"Text Files (*.txt)", "Parts List with Pictures (*.html)", "BrickLink Wanted List (*.xml)"};
+  filter_types.values = {"*.txt", "*.html", "*.xml"};
   context.window.RestoreWindow();
   dialog.OSPHideReadOnly(true);
   dialog.OSPPathMustExist(true);
@@ -76,9 +77,10 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
   if (NoFileChosen(dialog)) return RunEnd::kSaveCancelled;
 
   const std::string report_path = dialog.OSRPathFile();
-  const bool with_pictures = dialog.udtOFN().nFilterIndex == 2;
-  if (auto error = with_pictures ? WritePartsListFile(report_path, model, observer.name(), scan, library->strLDrawDir)
-                                 : WriteReportFile(report_path, model, scan)) {
+  const std::uint32_t type = dialog.udtOFN().nFilterIndex;
+  if (auto error = type == 2   ? WritePartsListFile(report_path, model, observer.name(), scan, library->strLDrawDir)
+                   : type == 3 ? WriteWantedListFile(report_path, model, scan, library->strLDrawDir)
+                               : WriteReportFile(report_path, model, scan)) {
     context.desktop.MessageBox(*error);
     return RunEnd::kReportNotWritten;
   }

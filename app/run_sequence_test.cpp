@@ -49,8 +49,10 @@ TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
   const OpenFileNameRecord& save = files.calls[0].record;
   EXPECT_TRUE(files.calls[0].save);
   EXPECT_EQ(save.lpstrTitle, "Save Parts List As...");
+  using namespace std::string_literals;
   EXPECT_EQ(save.lpstrFilter,
-            std::string("Text Files (*.txt)\0*.txt\0Parts List with Pictures (*.html)\0*.html\0\0", 67));
+            "Text Files (*.txt)\0*.txt\0Parts List with Pictures (*.html)\0*.html\0"
+            "BrickLink Wanted List (*.xml)\0*.xml\0\0"s);
   EXPECT_EQ(save.nFilterIndex, 1u);
   EXPECT_EQ(save.lpstrInitialDir, dir.path() + "models/" + std::string(2, '\0'));
   EXPECT_EQ(save.lpstrDefExt, std::string("txt\0\0", 5));
@@ -90,6 +92,25 @@ TEST_F(RunSequenceTest, TheSecondFileTypeWritesThePartsListWithPictures) {
   EXPECT_NE(html.find("alt=\"3001 in Red\""), std::string::npos);
   EXPECT_NE(html.find("alt=\"3001 in Colour 16\""), std::string::npos);
   EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+}
+
+// The third file type writes the BrickLink wanted list.
+TEST_F(RunSequenceTest, TheThirdFileTypeWritesTheWantedList) {
+  dir.Write("lib/LDConfig.ldr", CrLf({"0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333"}));
+  dir.Write("models/car.ldr", CrLf({"0 Car", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", Ref("wall.ldr")}));
+  const std::string list = dir.path() + "models/car.xml";
+  files.custom_answer = [&](OpenFileNameRecord& record) {
+    SetChosenPath(record, list);
+    record.nFilterIndex = 3;
+  };
+  EXPECT_EQ(Run(model), RunEnd::kViewerStarted);
+  EXPECT_EQ(desktop.log, Log{"viewer " + list});
+  EXPECT_EQ(dir.Read("models/car.xml"),
+            "<INVENTORY>\n"
+            "<ITEM><ITEMTYPE>P</ITEMTYPE><ITEMID>3001</ITEMID><COLOR>5</COLOR><MINQTY>1</MINQTY></ITEM>\n"
+            "<ITEM><ITEMTYPE>P</ITEMTYPE><ITEMID>3001</ITEMID><MINQTY>1</MINQTY>"
+            "<REMARKS>LDraw colour 16</REMARKS></ITEM>\n"
+            "</INVENTORY>\n");
 }
 
 TEST_F(RunSequenceTest, ModelFromTheOpenDialog) {

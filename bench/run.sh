@@ -42,8 +42,9 @@ cli=("$build/cli/kelvanor-cli" -q -o "$work/report.txt" -L)  # then the library 
 
 # W1 and the plain read take turns, so that a machine that speeds up or
 # slows down during the runs affects both alike.
-# W1 is also written as the buying list (CSV), which counts by colour.
-w1_times=() plain_times=() csv_times=() w1_mem=0 csv_mem=0
+# W1 is also written as the buying list (CSV), which counts by colour, and
+# as the BrickLink wanted list, which also reads each part's keywords.
+w1_times=() plain_times=() csv_times=() bricklink_times=() w1_mem=0 csv_mem=0 bricklink_mem=0
 for _ in $(seq "$runs"); do
   read -r t m < <(run_once "${cli[@]}" "$work/lib" "$work/w1/model.ldr")
   w1_times+=("$t")
@@ -53,9 +54,13 @@ for _ in $(seq "$runs"); do
   read -r t m < <(run_once "${cli[@]:0:2}" -f csv "${cli[@]:2}" "$work/lib" "$work/w1/model.ldr")
   csv_times+=("$t")
   [ "$m" -gt "$csv_mem" ] && csv_mem=$m
+  read -r t m < <(run_once "${cli[@]:0:2}" -f bricklink "${cli[@]:2}" "$work/lib" "$work/w1/model.ldr")
+  bricklink_times+=("$t")
+  [ "$m" -gt "$bricklink_mem" ] && bricklink_mem=$m
 done
 w1=$(printf '%s\n' "${w1_times[@]}" | median)
 w1_csv=$(printf '%s\n' "${csv_times[@]}" | median)
+w1_bricklink=$(printf '%s\n' "${bricklink_times[@]}" | median)
 w1_fastest=$(printf '%s\n' "${w1_times[@]}" | sort -n | head -n 1)
 plain=$(printf '%s\n' "${plain_times[@]}" | median)
 read -r w2 w2_mem _ < <(measure "${cli[@]}" "$work/lib" "$work/w2/level00.ldr")
@@ -64,6 +69,7 @@ echo "| workload | kelvanor-cli (median of $runs) | plain read | ratio | peak me
 echo "|---|---|---|---|---|"
 echo "| W1 flat, 1,000,000 references, 10,000 parts | ${w1} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1/$plain}") | $((w1_mem / 1024)) MiB |"
 echo "| W1 as the buying list (CSV, by colour) | ${w1_csv} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1_csv/$plain}") | $((csv_mem / 1024)) MiB |"
+echo "| W1 as the BrickLink wanted list | ${w1_bricklink} s | ${plain} s | $(awk "BEGIN{printf \"%.2f\", $w1_bricklink/$plain}") | $((bricklink_mem / 1024)) MiB |"
 echo "| W2 deep, 3,276,750 references | ${w2} s | | | $((w2_mem / 1024)) MiB |"
 echo "| W4 1,000,000 distinct names, none found | ${w4} s | | | $((w4_mem / 1024)) MiB, $((w4_mem * 1024 / 1000000)) bytes per name |"
 if [ "$desktop" = "--desktop" ]; then

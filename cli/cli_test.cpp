@@ -115,6 +115,7 @@ TEST_F(CliTest, WritesCsvAndJson) {
     {
       "part": "3001",
       "file": "3001.dat",
+      "bricklink_item": "3001",
       "description": "Brick  2 x  4",
       "bfc": true,
       "count": 4,
@@ -160,6 +161,17 @@ TEST_F(CliTest, BuyingListNamesColoursAndWarnsOfFilesNotFound) {
   EXPECT_NE(html.out.find("alt=\"3001 in Light Bluish Grey\""), std::string::npos);
   EXPECT_EQ(html.out.find("alt=\"old"), std::string::npos);
   EXPECT_NE(html.out.find("<li>Ghost.dat (2 references)</li>"), std::string::npos);
+  // The BrickLink wanted list, with a warning of its own, even when quiet.
+  const ProgramResult bricklink = Run({"-q", "-L", "lib", "-f", "bricklink", "work/car.ldr"});
+  EXPECT_EQ(bricklink.status, 0);
+  EXPECT_EQ(bricklink.err, warning +
+                               "kelvanor-cli: BrickLink wanted list: 2 lots; item numbers: 0 from the parts' own "
+                               "cross-references, 0 from the table of other numbers, 1 as numbered\n");
+  EXPECT_EQ(bricklink.out,
+            "<INVENTORY>\n"
+            "<ITEM><ITEMTYPE>P</ITEMTYPE><ITEMID>3001</ITEMID><COLOR>5</COLOR><MINQTY>2</MINQTY></ITEM>\n"
+            "<ITEM><ITEMTYPE>P</ITEMTYPE><ITEMID>3001</ITEMID><COLOR>86</COLOR><MINQTY>1</MINQTY></ITEM>\n"
+            "</INVENTORY>\n");
   // The text report counts the stub as itself, and warns too.
   const ProgramResult text = Run({"-L", "lib", "work/car.ldr"});
   EXPECT_EQ(text.err, warning);
@@ -210,7 +222,7 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
        "kelvanor-cli: nowhere/r.txt: " + testing::MissingFolderWords() + "\n"},
       {"no model", {"-L", "lib"}, 2, "MODEL is required"},
       {"unknown option", {"--colour", "work/house.ldr"}, 2, "The following argument was not expected: --colour"},
-      {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json,html}"},
+      {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json,html,bricklink}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "bricklink.h"
 #include "build_info.h"
 #include "buying_list.h"
 #include "colour_table.h"
@@ -50,8 +51,9 @@ int main(int argc, char** argv) {
   app.add_option("-o,--output", output, "Write the report to FILE instead of standard output")->type_name("FILE");
   app.add_option("-f,--format", format,
                  "Report format: text (default), or the buying list (each part in each colour) as csv, json,\n"
-                 "or html (a parts list with a picture of every part, in one file)")
-      ->check(CLI::IsMember({"text", "csv", "json", "html"}))
+                 "html (a parts list with a picture of every part, in one file) or bricklink (a wanted list\n"
+                 "to upload to BrickLink, in its part and colour numbers)")
+      ->check(CLI::IsMember({"text", "csv", "json", "html", "bricklink"}))
       ->type_name("FORMAT");
   app.add_flag("-q,--quiet", quiet, "Show no progress line");
   app.add_option("MODEL", model, "The model file (.ldr, .dat or .mpd)")->required();
@@ -86,7 +88,11 @@ int main(int argc, char** argv) {
     // does not need to.
     const bool buying_list = format != "text";
     ModelNameKeeper observer(progress ? static_cast<ScanObserver&>(*progress) : silent);
-    ModelScan scan(*root, ModelFolder(model), observer, buying_list);
+    // JSON, HTML and the wanted list give parts their BrickLink numbers,
+    // which parts' headers may hold.
+    const HeaderKeywords keywords =
+        format == "csv" || !buying_list ? HeaderKeywords::kSkip : HeaderKeywords::kBricklink;
+    ModelScan scan(*root, ModelFolder(model), observer, buying_list, keywords);
     scan.Run(model);
     progress.reset();
     // JSON and HTML list every file not found; the warning names the first few.
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
       colours = ColourTable(*root);
       list = MakeBuyingList(model, scan, *root, colours, std::move(not_found.first));
     }
+    WantedList wanted;
+    if (format == "bricklink") wanted = MakeWantedList(list);
     // Every format goes out as it is made.
     std::vector<std::string> warnings;
     const auto write = [&](const TextSink& sink) {
@@ -106,6 +114,8 @@ int main(int argc, char** argv) {
         WriteCsv(list, sink);
       else if (format == "json")
         WriteJson(list, sink);
+      else if (format == "bricklink")
+        WriteWantedListXml(wanted, list, sink);
       else if (format == "html")
         WritePartsList({MakeReportHeader(model), observer.name().empty() ? model : observer.name()}, list, *root,
                        warnings, sink);
@@ -124,6 +134,8 @@ int main(int argc, char** argv) {
       if (!written || std::fflush(stdout) != 0)
         return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
     }
+    // What the wanted list could not map is said even with --quiet.
+    if (format == "bricklink") warnings.insert(warnings.begin(), WantedListSummary(wanted, list));
     for (const std::string& warning : warnings) std::fprintf(stderr, "kelvanor-cli: %s\n", warning.c_str());
     // Done. Ending here frees the scan's memory in one go, faster than
     // taking it apart piece by piece on the way out of main.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "bricklink.h"
 #include "report_rows.h"
 
 namespace kelvanor {
@@ -126,19 +127,23 @@ void WriteJson(const BuyingListData& data, const TextSink& sink) {
   sink(text);
   bool first = true;
   const BuyingListRows list(data);
+  const BricklinkMap bricklink(*data.codes, *data.colours);
   const std::vector<BuyingListRow>& rows = list.rows();
   for (std::size_t r = 0; r < rows.size();) {
     const PartRecord* p = rows[r].part;
     nlohmann::ordered_json colours = nlohmann::ordered_json::array();
     for (; r < rows.size() && rows[r].part == p; ++r) {
       const ColourText& shown = *rows[r].text;
+      const std::optional<int> bricklink_colour = bricklink.ColourOf(rows[r].colour);
       colours.push_back({{"code", shown.code},
                          {"name", shown.definition ? nlohmann::ordered_json(shown.definition->name) : nullptr},
                          {"rgb", shown.definition ? nlohmann::ordered_json(shown.definition->value) : nullptr},
+                         {"bricklink_colour", bricklink_colour ? nlohmann::ordered_json(*bricklink_colour) : nullptr},
                          {"count", rows[r].count}});
     }
     const nlohmann::ordered_json part = {{"part", std::string(StripExtension(p->file_name))},
                                          {"file", p->file_name},
+                                         {"bricklink_item", bricklink.ItemOf(*p).id},
                                          {"description", p->description},
                                          {"bfc", p->bfc},
                                          {"count", p->count},

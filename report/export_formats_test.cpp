@@ -75,6 +75,7 @@ TEST_F(ExportFormats, JsonListsPartsColoursAndFilesNotFound) {
     {
       "part": "3001",
       "file": "3001.dat",
+      "bricklink_item": "3001",
       "description": "Brick",
       "bfc": true,
       "count": 3,
@@ -83,12 +84,14 @@ TEST_F(ExportFormats, JsonListsPartsColoursAndFilesNotFound) {
           "code": "4",
           "name": "Red",
           "rgb": "#C91A09",
+          "bricklink_colour": 5,
           "count": 2
         },
         {
           "code": "12345",
           "name": null,
           "rgb": null,
+          "bricklink_colour": null,
           "count": 1
         }
       ]

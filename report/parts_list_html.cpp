@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "bricklink.h"
 #include "report_rows.h"
 
 namespace kelvanor {
@@ -27,6 +28,7 @@ nav button[aria-pressed="true"] { background: #333; color: #fff; border-color: #
 .facts { min-width: 0; }
 .facts div { overflow-wrap: anywhere; }
 .part { font-weight: bold; }
+.part a { color: inherit; }
 .colour { color: #444; }
 .swatch { display: inline-block; width: .8rem; height: .8rem; border: 1px solid #666; vertical-align: -.1rem; margin-right: .3rem; }
 .missing li { overflow-wrap: anywhere; }
@@ -127,6 +129,7 @@ std::string Base64(std::string_view bytes) {
 void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, const BuyingListRows& list,
                         const std::vector<std::string>& pictures, const TextSink& sink) {
   const std::vector<BuyingListRow>& rows = list.rows();
+  const BricklinkMap bricklink(*data.codes, *data.colours);
   // The orders the reader can choose, as each row's rank in them. Parts
   // are ranked as in the text report; the rows come in part-number order.
   const auto part_ranks = [&](Section section) {
@@ -187,8 +190,11 @@ void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, c
     out += "<span class=\"facts\"><div class=\"colour\">";
     if (const std::string_view rgb = SafeRgb(*row.text); !rgb.empty())
       out += "<span class=\"swatch\" style=\"background:" + std::string(rgb) + "\"></span>";
-    out += colour_name + "</div><div class=\"part\">" + number + "</div><div class=\"description\">" +
-           EscapeHtml(row.part->description) + "</div></span></li>\n";
+    // The part number leads to the item in BrickLink's catalogue: a link,
+    // nothing the page loads.
+    const std::string url = BricklinkCatalogueUrl(bricklink.ItemOf(*row.part).id, bricklink.ColourOf(row.colour));
+    out += colour_name + "</div><div class=\"part\"><a href=\"" + EscapeHtml(url) + "\">" + number +
+           "</a></div><div class=\"description\">" + EscapeHtml(row.part->description) + "</div></span></li>\n";
     if (out.size() >= 256 * 1024) {
       sink(out);
       out.clear();

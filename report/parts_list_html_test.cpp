@@ -38,7 +38,7 @@ class PartsListHtml : public ::testing::Test {
   static std::string Shown(const std::string& html, const std::string& key) {
     static const std::regex row(
         "data-colour=\"(\\d+)\" data-name=\"(\\d+)\" data-part=\"(\\d+)\" data-count=\"(\\d+)\""
-        "[^]*?class=\"part\">([^<]*)<");
+        "[^]*?class=\"part\"><a href=\"[^\"]*\">([^<]*)<");
     const int group = key == "colour" ? 1 : key == "name" ? 2 : key == "part" ? 3 : 4;
     std::string out;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it)
@@ -68,6 +68,10 @@ TEST_F(PartsListHtml, ShowsRowsByColourWithTheRanksOfTheOtherOrders) {
   EXPECT_NE(html.find("src=\"data:image/png;base64,UE5H\""), std::string::npos);
   EXPECT_NE(html.find("<span class=\"swatch\" style=\"background:#0055BF\"></span>Blue"), std::string::npos);
   EXPECT_EQ(html.find("Files not found"), std::string::npos);
+  // Part numbers lead to BrickLink's catalogue, in the colour when it is known.
+  EXPECT_NE(
+      html.find("<a href=\"https://www.bricklink.com/v2/catalog/catalogitem.page?P=3023&amp;idColor=5\">3023</a>"),
+      std::string::npos);
 }
 
 TEST_F(PartsListHtml, EscapesEveryTextFromFiles) {
@@ -80,7 +84,10 @@ TEST_F(PartsListHtml, EscapesEveryTextFromFiles) {
       &colours};
   const std::string html = Html(data, {{"m.ldr", "t", "p", "", ""}, "</title><script>alert(1)</script>"});
   EXPECT_NE(html.find("&lt;b&gt;&quot;&amp;&#39;"), std::string::npos);
-  EXPECT_NE(html.find("class=\"part\">&lt;i&gt;<"), std::string::npos);
+  EXPECT_NE(html.find("class=\"part\"><a href=\"https://www.bricklink.com/v2/catalog/catalogitem.page?P=%3Ci%3E\">"
+                      "&lt;i&gt;</a>"),
+            std::string::npos);
+  EXPECT_NE(html.find("catalogitem.page?P=a%22\">a&quot;</a>"), std::string::npos);
   EXPECT_NE(html.find("alt=\"a&quot; in Colour &lt;script&gt;\""), std::string::npos);
   EXPECT_NE(html.find("<title>Parts list: &lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>"),
             std::string::npos);

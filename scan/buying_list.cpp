@@ -37,7 +37,7 @@ class MoveFollower {
       if (header->moved_to.empty()) {
         std::string description =
             header->by_number ? "Part #" + std::string(StripExtension(name)) : header->description;
-        return PartRecord{std::move(description), header->bfc, name, 0, {}, {}};
+        return PartRecord{std::move(description), header->bfc, name, 0, {}, {}, std::move(header->bricklink)};
       }
       name = header->moved_to;
     }
@@ -47,7 +47,8 @@ class MoveFollower {
  private:
   std::optional<PartHeader> HeaderOf(std::string_view name) {
     for (const std::string& folder : folders_)
-      if (const auto path = lookup_.FindFile(folder, name)) return ReadPartHeader(*path, name);
+      if (const auto path = lookup_.FindFile(folder, name))
+        return ReadPartHeader(*path, name, HeaderKeywords::kBricklink);
     return std::nullopt;
   }
 

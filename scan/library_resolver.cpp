@@ -24,8 +24,9 @@ std::size_t LibraryResolver::DefaultThreads() {
   return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
 }
 
-LibraryResolver::LibraryResolver(const StringTable& names, std::vector<Place> places, std::size_t threads)
-    : names_(names), places_(std::move(places)), thread_count_(threads), waited_for_(kNobody) {}
+LibraryResolver::LibraryResolver(const StringTable& names, std::vector<Place> places, HeaderKeywords keywords,
+                                 std::size_t threads)
+    : names_(names), places_(std::move(places)), keywords_(keywords), thread_count_(threads), waited_for_(kNobody) {}
 
 LibraryResolver::~LibraryResolver() {
   {
@@ -150,7 +151,7 @@ bool LibraryResolver::HasHeader(const PathLookup::Found& file, std::string_view 
   if (slot == nullptr) {  // more files than the blocks hold: kept elsewhere
     const std::lock_guard lock(files_mutex_);
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
-    std::optional<PartHeader> header = ReadPartHeader(reader, name);
+    std::optional<PartHeader> header = ReadPartHeader(reader, name, keywords_);
     if (!header) return false;
     overflow_headers_.push_back(std::move(*header));
     packed = Pack(kPartOverflow, overflow_headers_.size() - 1);
@@ -171,7 +172,7 @@ bool LibraryResolver::HasHeader(const PathLookup::Found& file, std::string_view 
       }
     } done{*this, slot};
     LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
-    slot->header = ReadPartHeader(reader, name);
+    slot->header = ReadPartHeader(reader, name, keywords_);
   } else {
     // Rare: two threads need the same file at once. (A condition variable
     // rather than the atomic's own wait, which misses wake-ups in some

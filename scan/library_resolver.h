@@ -43,7 +43,9 @@ class LibraryResolver {
   /// resolver. threads: how many resolve names besides the caller; by
   /// default one for every core but the caller's, at least one and at most
   /// four.
-  LibraryResolver(const StringTable& names, std::vector<Place> places, std::size_t threads = DefaultThreads());
+  /// keywords: what part headers are read for besides description and BFC.
+  LibraryResolver(const StringTable& names, std::vector<Place> places, HeaderKeywords keywords = HeaderKeywords::kSkip,
+                  std::size_t threads = DefaultThreads());
   ~LibraryResolver();
   LibraryResolver(const LibraryResolver&) = delete;
   LibraryResolver& operator=(const LibraryResolver&) = delete;
@@ -96,6 +98,7 @@ class LibraryResolver {
 
   const StringTable& names_;
   const std::vector<Place> places_;
+  const HeaderKeywords keywords_;
   const std::size_t thread_count_;
   std::size_t requested_count_ = 0;  // requested, queued or not (caller's thread only)
 

@@ -41,7 +41,7 @@ TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfThreads) {
   for (const std::size_t threads : {1, 3}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     StringTable names;
-    LibraryResolver resolver(names, places, threads);
+    LibraryResolver resolver(names, places, HeaderKeywords::kSkip, threads);
     for (std::uint32_t id = 0; id < std::size(cases); ++id) resolver.Request(names.Intern(cases[id].name));
     // Asked for out of order, as a model's first use of each name may be.
     for (std::uint32_t id = std::size(cases); id-- > 0;) {

@@ -159,8 +159,11 @@ std::vector<LibraryResolver::Place> LookupPlaces(const std::string& library_root
 
 }  // namespace
 
-ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour)
-    : observer_(observer), by_colour_(by_colour), resolver_(tokens_, LookupPlaces(library_root, std::move(model_dir))) {
+ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour,
+                     HeaderKeywords keywords)
+    : observer_(observer),
+      by_colour_(by_colour),
+      resolver_(tokens_, LookupPlaces(library_root, std::move(model_dir)), keywords) {
   // Every name is looked up in the library as soon as it is first read.
   tokens_.SetListener([this](std::uint32_t id, std::string_view) { resolver_.Request(id); });
 }
@@ -384,7 +387,7 @@ void ModelScan::MakeEntry(Target& target, std::uint32_t token) {
   target.SetIndex(table_.EntryFor(name, [&] {
     const PartHeader& header = *resolver_.Get(token).header;
     std::string description = header.by_number ? "Part #" + std::string(StripExtension(name)) : header.description;
-    return PartRecord{std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to};
+    return PartRecord{std::move(description), header.bfc, std::string(name), 0, {}, header.moved_to, header.bricklink};
   }));
 }
 

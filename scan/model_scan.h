@@ -37,8 +37,10 @@ class ModelScan {
  public:
   /// library_root and model_dir end in "/" (model_dir may be empty: the
   /// current folder). The observer must outlive the scan. Without
-  /// by_colour every part is counted in colour 16 alone.
-  ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour = false);
+  /// by_colour every part is counted in colour 16 alone. keywords: what
+  /// part headers are read for besides description and BFC.
+  ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour = false,
+            HeaderKeywords keywords = HeaderKeywords::kSkip);
 
   /// Reads main_model and everything it references. False when the observer
   /// stopped the scan. Runs once.

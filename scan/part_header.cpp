@@ -1,5 +1,6 @@
 #include "part_header.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "line_reader.h"
@@ -31,20 +32,45 @@ bool HasNoCertify(std::string_view line) {
   return false;
 }
 
-// Reads the header's comment lines up to the first "0 BFC" line or the first
-// line of another type; true when that "0 BFC" line certifies. A line of
-// another type that ends the header is kept in *other.
-bool ScanForBfc(LineReader& reader, std::string* other) {
+// Reads the header's comment lines up to the first "0 BFC" line (with
+// kBricklink, on to the end of the header or the first BrickLink keyword) or
+// the first line of another type; header->bfc when that "0 BFC" line
+// certifies. A line of another type that ends the header is kept in *other,
+// when other is given.
+void ScanHeader(LineReader& reader, HeaderKeywords keywords, PartHeader* header, std::string* other) {
+  const bool want_bricklink = keywords == HeaderKeywords::kBricklink;
+  bool bfc_seen = false;
   std::string_view line;
   while (reader.ReadLine(line)) {
     const std::string_view trimmed = text::TrimLeftSpaces(line);
-    if (StartsWithBfc(trimmed)) return !HasNoCertify(trimmed);
     if (!trimmed.empty() && trimmed.front() != '0') {
-      other->assign(line);
-      return false;
+      if (other) other->assign(line);
+      return;
     }
+    if (!bfc_seen && StartsWithBfc(trimmed)) {
+      bfc_seen = true;
+      header->bfc = !HasNoCertify(trimmed);
+    } else if (want_bricklink && header->bricklink.empty()) {
+      if (const auto id = BricklinkKeyword(trimmed)) header->bricklink = *id;
+    }
+    if (bfc_seen && (!want_bricklink || !header->bricklink.empty())) return;
   }
-  return false;  // the file ended first
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Whether word is text in any ASCII letter case.
+bool IsWord(std::string_view word, std::string_view text) {
+  if (word.size() != text.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(word[i])) != text[i]) return false;
+  return true;
 }
 
 // "~Moved to" in any letter case.
@@ -67,12 +93,32 @@ std::string FirstReference(LineReader& reader, std::string_view line) {
 
 }  // namespace
 
-std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_view name) {
-  LineReader reader(path, kPartHeaderReadSize);
-  return ReadPartHeader(reader, name);
+std::optional<std::string_view> BricklinkKeyword(std::string_view line) {
+  line = TrimBlanks(line);
+  if (line.size() < 2 || line[0] != '0' || !IsBlank(line[1])) return std::nullopt;
+  line = TrimBlanks(line.substr(1));
+  const std::size_t meta_end = std::min(line.find_first_of(" \t"), line.size());
+  if (!IsWord(line.substr(0, meta_end), "!keywords")) return std::nullopt;
+  std::string_view rest = line.substr(meta_end);
+  while (!rest.empty()) {
+    const std::size_t comma = std::min(rest.find(','), rest.size());
+    const std::string_view keyword = TrimBlanks(rest.substr(0, comma));
+    rest.remove_prefix(std::min(comma + 1, rest.size()));
+    const std::size_t word_end = std::min(keyword.find_first_of(" \t"), keyword.size());
+    if (!IsWord(keyword.substr(0, word_end), "bricklink")) continue;
+    const std::string_view after = TrimBlanks(keyword.substr(word_end));
+    const std::string_view id = after.substr(0, std::min(after.find_first_of(" \t"), after.size()));
+    if (!id.empty()) return id;
+  }
+  return std::nullopt;
 }
 
-std::optional<PartHeader> ReadPartHeader(LineReader& reader, std::string_view name) {
+std::optional<PartHeader> ReadPartHeader(const std::string& path, std::string_view name, HeaderKeywords keywords) {
+  LineReader reader(path, kPartHeaderReadSize);
+  return ReadPartHeader(reader, name, keywords);
+}
+
+std::optional<PartHeader> ReadPartHeader(LineReader& reader, std::string_view name, HeaderKeywords keywords) {
   if (!reader.IsOpen()) return std::nullopt;
   PartHeader header;
   std::string first;
@@ -87,9 +133,10 @@ std::optional<PartHeader> ReadPartHeader(LineReader& reader, std::string_view na
       break;  // no description and no header scan
     case CommentText::Kind::kText: {
       header.description = std::move(comment.text);
+      const bool moved = IsMovedStub(header.description);
       std::string other;
-      header.bfc = ScanForBfc(reader, &other);
-      if (IsMovedStub(header.description)) header.moved_to = FirstReference(reader, other);
+      ScanHeader(reader, keywords, &header, moved ? &other : nullptr);
+      if (moved) header.moved_to = FirstReference(reader, other);
       break;
     }
   }

@@ -43,12 +43,55 @@ TEST(PartHeader, DescriptionAndBfcFromTheHeader) {
       {"lf lines", testing::Lf({"0 Plate", "0 BFC CERTIFY"}), "Plate", true},
   };
   testing::TempDir dir;
+  // Reading on for keywords changes neither.
+  for (const HeaderKeywords keywords : {HeaderKeywords::kSkip, HeaderKeywords::kBricklink}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const auto header = ReadPartHeader(dir.Write("3001.dat", c.file), "3001.dat", keywords);
+      ASSERT_TRUE(header.has_value());
+      EXPECT_EQ(header->description, c.description);
+      EXPECT_EQ(header->bfc, c.bfc);
+    }
+  }
+}
+
+TEST(PartHeader, BricklinkNumberFromTheHeadersKeywords) {
+  const std::string drawing = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3626cs02.dat";
+  const std::string huge(1000000, 'x');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bricklink;
+  } cases[] = {
+      {"after the BFC line", CrLf({"0 Head", "0 BFC CERTIFY CCW", "", "0 !KEYWORDS Bricklink 3626cpb1710, set 71017"}),
+       "3626cpb1710"},
+      {"among other keywords", CrLf({"0 Head", "0 !KEYWORDS Black Vulcan, Bricklink 3626cpb1992, set 71020"}),
+       "3626cpb1992"},
+      {"on a second keywords line", CrLf({"0 Head", "0 !KEYWORDS a, b", "0 !KEYWORDS c, Bricklink 973pb01"}),
+       "973pb01"},
+      {"any letter case", CrLf({"0 Head", "0 !keywords BRICKLINK 973pb02"}), "973pb02"},
+      {"the first of two wins", CrLf({"0 Head", "0 !KEYWORDS Bricklink one, Bricklink two", "0 !KEYWORDS Bricklink x"}),
+       "one"},
+      {"before the BFC line", CrLf({"0 Head", "0 !KEYWORDS Bricklink early", "0 BFC CERTIFY"}), "early"},
+      {"the word after it only", CrLf({"0 Head", "0 !KEYWORDS Bricklink  3001  old number"}), "3001"},
+      {"markup characters kept", CrLf({"0 Head", "0 !KEYWORDS Bricklink a&b<c\"d"}), "a&b<c\"d"},
+      {"not after the first line of another type", CrLf({"0 Head", drawing, "0 !KEYWORDS Bricklink late"}), ""},
+      {"nothing after Bricklink", CrLf({"0 Head", "0 !KEYWORDS Bricklink, Bricklink   , x"}), ""},
+      {"a word that only starts so", CrLf({"0 Head", "0 !KEYWORDS Bricklinks 1, BricklinkX 2"}), ""},
+      {"not a keywords line", CrLf({"0 Head", "0 // Bricklink 3001", "0 !HISTORY Bricklink 3002"}), ""},
+      {"a keywords line of a megabyte", CrLf({"0 Head", "0 !KEYWORDS " + huge + ", Bricklink big1"}), "big1"},
+      {"an id of a megabyte", CrLf({"0 Head", "0 !KEYWORDS Bricklink " + huge}), huge},
+      {"decoded as every text of a file", CrLf({"0 Head", "0 !KEYWORDS Bricklink ab\xFF\x01"}), "ab\xC3\xBF\x01"},
+      {"the description is no keywords line", CrLf({"0 !KEYWORDS Bricklink 1"}), ""},
+  };
+  testing::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto header = ReadPartHeader(dir.Write("3001.dat", c.file), "3001.dat");
+    const std::string path = dir.Write("3626cpd64.dat", c.file);
+    const auto header = ReadPartHeader(path, "3626cpd64.dat", HeaderKeywords::kBricklink);
     ASSERT_TRUE(header.has_value());
-    EXPECT_EQ(header->description, c.description);
-    EXPECT_EQ(header->bfc, c.bfc);
+    EXPECT_EQ(header->bricklink, c.bricklink);
+    EXPECT_EQ(ReadPartHeader(path, "3626cpd64.dat")->bricklink, "");  // read only when asked for
   }
 }
 

@@ -27,6 +27,7 @@ struct PartRecord {
   std::int64_t count = 0;              ///< references counted
   std::vector<ColourCount> colours{};  ///< count by colour, in the order first met, when kept
   std::string moved_to{};              ///< for a stub left where a part was renumbered: the name it points to
+  std::string bricklink{};             ///< its own BrickLink number, as its header writes it, when read
 };
 
 /// The part number of a file name: the text before its first ".", or the

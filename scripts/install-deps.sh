@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev libstb-dev zlib1g-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev zlib1g-dev libexpat1-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xdotool imagemagick x11-utils time
   clang clang-format libclang-rt-14-dev
