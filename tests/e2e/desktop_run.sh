@@ -55,24 +55,30 @@ await 30 test -s "$tmp/viewer-argument" || true
 [ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$report" ] || fail "the viewer was not given the report path"
 echo "desktop run: report written and viewer started"
 
-# The second file type: the parts list with pictures, a name typed without
-# extension given ".html", opened by the viewer for its type.
-rm -f "$tmp/viewer-argument"
-PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
-pid=$!
-dialog=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared the second time"
-xdotool windowfocus --sync "$dialog"
-# Files of type (the box along the dialog's foot): the second entry; then
-# the name, typed.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 27)) click 1
-sleep 0.3
-xdotool key --delay 50 Down Return
-xdotool key --delay 50 alt+n
-xdotool type --delay 5 "$tmp/my models/with pictures"
-xdotool key Return
-await_exit "$pid" 60 || fail "kelvanor did not end"
-wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
+# Saves through the dialog with the file type entry that so many Downs
+# from the first choose, the name typed without its extension.
+save_as_type() {
+  local downs=$1 name=$2
+  rm -f "$tmp/viewer-argument"
+  PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
+  pid=$!
+  dialog=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared for $name"
+  xdotool windowfocus --sync "$dialog"
+  # Files of type: the box along the dialog's foot.
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove --window "$dialog" --sync $((WIDTH / 2)) $((HEIGHT - 27)) click 1
+  sleep 0.3
+  for _ in $(seq "$downs"); do xdotool key Down; done
+  xdotool key --delay 50 Return alt+n
+  xdotool type --delay 5 "$tmp/my models/$name"
+  xdotool key Return
+  await_exit "$pid" 60 || fail "kelvanor did not end"
+  wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
+}
+
+# The second file type: the parts list with pictures, given ".html", opened
+# by the viewer for its type.
+save_as_type 1 "with pictures"
 list="$tmp/my models/with pictures.html"
 [ -f "$list" ] || fail "no parts list at $list: $(ls "$tmp/my models")"
 head -c 15 "$list" | grep -q '^<!DOCTYPE html>' || fail "the parts list is not HTML"
@@ -80,3 +86,11 @@ grep -q 'src="data:image/png;base64,iVBORw0KGgo' "$list" || fail "the parts list
 await 30 test -s "$tmp/viewer-argument" || true
 [ "$(cat "$tmp/viewer-argument" 2>/dev/null)" = "$list" ] || fail "the viewer was not given the parts list"
 echo "desktop run: parts list with pictures written and opened"
+
+# The third: the BrickLink wanted list.
+save_as_type 2 "wanted"
+[ "$(head -n 1 "$tmp/my models/wanted.xml" 2>/dev/null)" = "<INVENTORY>" ] ||
+  fail "no wanted list: $(ls "$tmp/my models")"
+"$cli" --library "$examples/library" -f bricklink "$model" 2>/dev/null | cmp -s - "$tmp/my models/wanted.xml" ||
+  fail "the wanted list differs from kelvanor-cli's"
+echo "desktop run: BrickLink wanted list written"

@@ -117,6 +117,23 @@ head -c 15 "$list" | grep -q '^<!DOCTYPE html>' || fail "the parts list is not H
 grep -q 'src="data:image/png;base64,iVBORw0KGgo' "$list" || fail "the parts list has no pictures"
 echo "windows desktop run: parts list with pictures written"
 
+# The third file type: the BrickLink wanted list.
+"$wine_run" "$kelvanor" "$model" >"$tmp/out" 2>&1 &
+pid=$!
+save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared the third time"
+xdotool windowactivate --sync "$save"
+xdotool key --delay 100 alt+t Down Down Return
+xdotool key --delay 100 alt+n
+paste "$(win "$tmp/My Réports")\\wanted"
+shot save-wanted-list
+xdotool key Return
+ended "$pid" 0
+wanted="$tmp/My Réports/wanted.xml"
+[ "$(head -n 1 "$wanted" 2>/dev/null)" = "<INVENTORY>" ] || fail "no wanted list at $wanted: $(ls "$tmp/My Réports")"
+"$wine_run" "$cli" --library "$library" -f bricklink "$model" 2>/dev/null | cmp -s - "$wanted" ||
+  fail "the wanted list differs from kelvanor-cli.exe's"
+echo "windows desktop run: BrickLink wanted list written"
+
 # A model that is not there: the message, then status 1.
 "$wine_run" "$kelvanor" "$(win "$tmp/models")\\missing.ldr" >"$tmp/out" 2>&1 &
 pid=$!

@@ -19,6 +19,7 @@ ended_process() { ! kill -0 "$1" 2>/dev/null; }
 # start_display FOLDER: starts Xvfb, its display number written in FOLDER,
 # and exports DISPLAY; xvfb_pid is its process.
 start_display() {
+  rm -f "$1/display"
   Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$1/display" 2>/dev/null &
   xvfb_pid=$!
   await 30 test -s "$1/display" || return 1
