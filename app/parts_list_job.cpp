@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "bricklink.h"
@@ -12,6 +13,7 @@
 #include "picture.h"
 #include "report_job.h"
 #include "safe_file.h"
+#include "scratch_file.h"
 
 namespace kelvanor {
 namespace {
@@ -36,84 +38,122 @@ render::Rgba ParseRgb(const std::string& value, render::Rgba otherwise) {
           255};
 }
 
-// What each of a mesh's colours is drawn in, for a part in colour.
-std::vector<render::Rgba> Paint(const render::Mesh& mesh, ColourId colour, const BuyingListData& data) {
+// What a colour is drawn in, or its edge.
+render::Rgba RgbaOf(ColourId code, bool edge, const BuyingListData& data) {
+  const auto definition = code == render::kUnknownColour ? std::nullopt : data.colours->Find(*data.codes, code);
+  if (!definition) return edge ? kUnknownEdge : kUnknownFace;
+  if (edge) return ParseRgb(definition->edge, kUnknownEdge);
+  render::Rgba face = ParseRgb(definition->value, kUnknownFace);
+  face.a = static_cast<std::uint8_t>(std::clamp(definition->alpha, 0, 255));
+  return face;
+}
+
+// What each of a mesh's colours is drawn in, but for the part's own.
+std::vector<render::Rgba> Paint(const render::Mesh& mesh, const BuyingListData& data) {
   std::vector<render::Rgba> paint;
-  for (const render::Mesh::Colour& c : mesh.colours) {
-    const ColourId code = c.code == kInheritedColour ? colour : c.code;
-    const auto definition = code == render::kUnknownColour ? std::nullopt : data.colours->Find(*data.codes, code);
-    if (!definition) {
-      paint.push_back(c.edge ? kUnknownEdge : kUnknownFace);
-    } else if (c.edge) {
-      paint.push_back(ParseRgb(definition->edge, kUnknownEdge));
-    } else {
-      render::Rgba face = ParseRgb(definition->value, kUnknownFace);
-      face.a = static_cast<std::uint8_t>(std::clamp(definition->alpha, 0, 255));
-      paint.push_back(face);
-    }
-  }
+  for (const render::Mesh::Colour& c : mesh.colours) paint.push_back(RgbaOf(c.code, c.edge, data));
   return paint;
 }
 
 }  // namespace
 
-std::vector<std::string> DrawRowPictures(const BuyingListRows& list, const BuyingListData& data,
-                                         const std::string& library_root, std::vector<std::string>& warnings) {
+bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, const std::string& library_root,
+                       DrawObserver* observer, std::chrono::steady_clock::duration budget,
+                       std::vector<std::string>& warnings) {
   const std::vector<BuyingListRow>& rows = list.rows();
-  std::vector<std::string> pictures(rows.size());
+  where_.assign(rows.size(), {0, 0});
+  empty_ = Base64(render::EncodePng(render::DrawPicture({}, {}, kPictureSize)));
   // A part's rows are together: the part is put together once and drawn in
-  // each of its colours.
+  // all of its colours at once.
   std::vector<std::size_t> firsts;
   for (std::size_t r = 0; r < rows.size(); ++r)
     if (r == 0 || rows[r].part != rows[r - 1].part) firsts.push_back(r);
+  const auto deadline = std::chrono::steady_clock::now() + budget;
   render::GeometryLibrary library(ModelScan::PartFolders(library_root));
-  std::atomic<std::size_t> next{0};
-  std::mutex mutex;  // for warnings and error
+  std::atomic<std::size_t> next{0}, drawn{0}, left_out{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;  // for scratch_, where_, warnings and error
   std::exception_ptr error;
-  const auto draw = [&] {
-    for (std::size_t k; (k = next++) < firsts.size();) {
-      const std::size_t first = firsts[k];
-      const PartRecord& part = *rows[first].part;
-      // A part file that cannot be read now gives an empty picture.
-      const render::FileGeometry* geometry = library.Find(part.file_name);
-      const render::Mesh mesh = geometry ? render::BuildMesh(*geometry, library) : render::Mesh{};
-      bool complete = !mesh.truncated;
-      for (std::size_t r = first; r < rows.size() && rows[r].part == &part; ++r) {
-        const render::Image image = render::DrawPicture(mesh, Paint(mesh, rows[r].colour, data), kPictureSize);
-        complete = complete && image.complete;
-        pictures[r] = render::EncodePng(image);
-      }
-      if (!complete) {
-        const std::lock_guard lock(mutex);
-        warnings.push_back("the picture of " + part.file_name + " is drawn in part: its files hold too much");
-      }
+  const auto draw_part = [&](std::size_t first) {
+    std::size_t end = first;
+    while (end < rows.size() && rows[end].part == rows[first].part) ++end;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      left_out += end - first;
+      return;
     }
+    const PartRecord& part = *rows[first].part;
+    // A part file that cannot be read now gives an empty picture.
+    const auto geometry = library.Find(part.file_name);
+    const render::Mesh mesh = geometry ? render::BuildMesh(*geometry, library) : render::Mesh{};
+    std::vector<render::PartColour> colours;
+    for (std::size_t r = first; r < end; ++r)
+      colours.push_back({RgbaOf(rows[r].colour, false, data), RgbaOf(rows[r].colour, true, data)});
+    bool complete = !mesh.truncated;
+    render::DrawPictures(mesh, Paint(mesh, data), colours, kPictureSize,
+                         [&](std::size_t k, const render::Image& image) {
+                           complete = complete && image.complete;
+                           const std::string picture = Base64(render::EncodePng(image));
+                           const std::lock_guard lock(mutex);
+                           where_[first + k] = {scratch_.Append(picture), static_cast<std::uint32_t>(picture.size())};
+                         });
+    if (!complete) {
+      const std::lock_guard lock(mutex);
+      warnings.push_back("the picture of " + part.file_name + " is drawn in part: its files hold too much");
+    }
+    drawn += end - first;
   };
-  // What a thread throws (out of memory) ends the others and is thrown here.
-  const auto work = [&] {
+  // What a thread throws (out of memory, a full disk) ends the others and
+  // is thrown here.
+  const auto work = [&](bool tells) {
     try {
-      draw();
+      for (std::size_t k; !stop && (k = next++) < firsts.size();) {
+        draw_part(firsts[k]);
+        if (tells && observer) {
+          observer->ShowPictureCount(drawn, rows.size());
+          if (!observer->KeepGoing()) stop = true;
+        }
+      }
     } catch (...) {
-      next = firsts.size();
+      stop = true;
       const std::lock_guard lock(mutex);
       if (!error) error = std::current_exception();
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> threads;
-  for (unsigned t = 1; t < std::min<std::size_t>(cores, firsts.size()); ++t) threads.emplace_back(work);
-  work();
+  for (unsigned t = 1; t < std::min<std::size_t>(cores, firsts.size()); ++t) threads.emplace_back(work, false);
+  if (observer) observer->ShowPictureCount(0, rows.size());
+  work(true);
   threads.clear();
   if (error) std::rethrow_exception(error);
+  if (stop) return false;
+  if (observer) observer->ShowPictureCount(drawn, rows.size());
+  left_out_ = left_out;
+  if (left_out_ > 0)
+    warnings.push_back(std::to_string(left_out_) + " of " + std::to_string(rows.size()) +
+                       " pictures left out: drawing them all would have taken too long");
   std::sort(warnings.begin(), warnings.end());  // the same words whichever thread came first
-  return pictures;
+  return true;
 }
 
-void WritePartsList(const PartsListPage& page, const BuyingListData& data, const std::string& library_root,
-                    std::vector<std::string>& warnings, const TextSink& sink) {
+void RowPictures::Append(std::size_t row, std::string& out) {
+  const auto [offset, size] = where_[row];
+  if (size == 0)
+    out += empty_;
+  else
+    scratch_.Read(offset, size, out);
+}
+
+bool WritePartsList(PartsListPage page, const BuyingListData& data, const std::string& library_root,
+                    std::vector<std::string>& warnings, const TextSink& sink, DrawObserver* observer,
+                    std::chrono::steady_clock::duration budget) {
   const BuyingListRows rows(data);
-  const std::vector<std::string> pictures = DrawRowPictures(rows, data, library_root, warnings);
-  WritePartsListHtml(page, data, rows, pictures, sink);
+  RowPictures pictures;
+  if (!pictures.Draw(rows, data, library_root, observer, budget, warnings)) return false;
+  page.pictures_left_out = pictures.left_out();
+  WritePartsListHtml(
+      page, data, rows, [&](std::size_t row, std::string& out) { pictures.Append(row, out); }, sink);
+  return true;
 }
 
 BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const std::string& library_root,
@@ -122,17 +162,23 @@ BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& sc
           std::move(not_found), &scan.colours(),    &colours};
 }
 
-std::optional<std::string> WritePartsListFile(const std::string& report_path, const std::string& model_path,
-                                              const std::string& model_name, const ModelScan& scan,
-                                              const std::string& library_root) {
+PartsListFileResult WritePartsListFile(const std::string& report_path, const std::string& model_path,
+                                       const std::string& model_name, const ModelScan& scan,
+                                       const std::string& library_root, DrawObserver* observer) {
   const ColourTable colours(library_root);
   const BuyingListData list = MakeBuyingList(model_path, scan, library_root, colours, scan.FilesNotFound().first);
   std::vector<std::string> warnings;  // a picture drawn in part still shows the part
   FileWriter file(report_path);
-  if (!file.error())
-    WritePartsList({MakeReportHeader(model_path), model_name.empty() ? model_path : model_name}, list, library_root,
-                   warnings, [&file](std::string_view piece) { file.Write(piece); });
-  return file.Commit();
+  if (file.error()) return {file.Commit(), false};
+  try {
+    if (!WritePartsList(
+            {MakeReportHeader(model_path), model_name.empty() ? model_path : model_name}, list, library_root, warnings,
+            [&file](std::string_view piece) { file.Write(piece); }, observer))
+      return {std::nullopt, true};  // the old file stays as it was
+  } catch (const std::runtime_error& e) {
+    return {e.what(), false};  // the temporary file of the pictures failed
+  }
+  return {file.Commit(), false};
 }
 
 std::optional<std::string> WriteWantedListFile(const std::string& report_path, const std::string& model_path,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "model_scan.h"
 #include "parts_list_html.h"
 #include "scan_observer.h"
+#include "scratch_file.h"
 
 namespace kelvanor {
 
@@ -34,27 +36,64 @@ class ModelNameKeeper : public ScanObserver {
 /// that for sharp screens.
 inline constexpr int kPictureSize = 192;
 
-/// A picture of each row's part in the row's colour, as PNG, drawn from the
-/// library's geometry on every core. A part whose files are too large to
-/// draw whole is drawn in part, and named in warnings.
-std::vector<std::string> DrawRowPictures(const BuyingListRows& rows, const BuyingListData& data,
-                                         const std::string& library_root, std::vector<std::string>& warnings);
+/// Told how the drawing of the pictures goes, from the thread that writes
+/// the page; it may stop it.
+class DrawObserver {
+ public:
+  virtual ~DrawObserver() = default;
+  virtual void ShowPictureCount(std::size_t drawn, std::size_t total) = 0;
+  virtual bool KeepGoing() = 0;
+};
+
+/// How long a page's pictures may take in all: past it, those not drawn yet
+/// are left out. Real models take a small part of it.
+inline constexpr std::chrono::seconds kPagePictureBudget{300};
+
+/// The pictures of a buying list's rows, each row's part in the row's
+/// colour, drawn from the library's geometry on every core, a part once for
+/// all its colours. They are kept in a temporary file, not in memory, until
+/// the page takes them.
+class RowPictures {
+ public:
+  /// Draws them all, telling observer (if any); false when it said stop.
+  /// A part whose files are too large to draw whole is drawn in part, and
+  /// named in warnings; pictures past budget are left out.
+  bool Draw(const BuyingListRows& rows, const BuyingListData& data, const std::string& library_root,
+            DrawObserver* observer, std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings);
+  /// Appends row's picture, a PNG in base64, to out (an empty picture for
+  /// one left out).
+  void Append(std::size_t row, std::string& out);
+  std::size_t left_out() const { return left_out_; }
+
+ private:
+  ScratchFile scratch_;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> where_;  ///< by row: offset and size in scratch_
+  std::string empty_;
+  std::size_t left_out_ = 0;
+};
 
 /// The buying list of a finished scan (by colour) of model_path: moved
 /// parts followed, colours from colours.
 BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const std::string& library_root,
                               const ColourTable& colours, std::vector<ModelScan::NotFound> not_found);
 
-/// The parts list with pictures of a buying list, to sink.
-void WritePartsList(const PartsListPage& page, const BuyingListData& data, const std::string& library_root,
-                    std::vector<std::string>& warnings, const TextSink& sink);
+/// The parts list with pictures of a buying list, to sink; false when the
+/// observer said stop.
+bool WritePartsList(PartsListPage page, const BuyingListData& data, const std::string& library_root,
+                    std::vector<std::string>& warnings, const TextSink& sink, DrawObserver* observer = nullptr,
+                    std::chrono::steady_clock::duration budget = kPagePictureBudget);
 
 /// Writes the parts list with pictures of a finished scan (by colour) to
 /// report_path, whole or not at all (see FileWriter): nothing, or "path:
-/// reason". model_name is the model's first line, or empty.
-std::optional<std::string> WritePartsListFile(const std::string& report_path, const std::string& model_path,
-                                              const std::string& model_name, const ModelScan& scan,
-                                              const std::string& library_root);
+/// reason"; stopped when the observer said stop, the old file kept.
+/// model_name is the model's first line, or empty.
+struct PartsListFileResult {
+  std::optional<std::string> error;
+  bool stopped = false;
+};
+PartsListFileResult WritePartsListFile(const std::string& report_path, const std::string& model_path,
+                                       const std::string& model_name, const ModelScan& scan,
+                                       const std::string& library_root, DrawObserver* observer = nullptr);
 
 /// Writes the BrickLink wanted list of a finished scan (by colour, with
 /// BrickLink keywords) to report_path, whole or not at all: nothing, or

@@ -78,9 +78,21 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
 
   const std::string report_path = dialog.OSRPathFile();
   const std::uint32_t type = dialog.udtOFN().nFilterIndex;
-  if (auto error = type == 2   ? WritePartsListFile(report_path, model, observer.name(), scan, library->strLDrawDir)
-                   : type == 3 ? WriteWantedListFile(report_path, model, scan, library->strLDrawDir)
-                               : WriteReportFile(report_path, model, scan)) {
+  std::optional<std::string> error;
+  if (type == 2) {
+    // The pictures take a while: drawn with the window up, counting them.
+    PartsListFileResult result;
+    if (!context.window.RunScan([&] {
+          result = WritePartsListFile(report_path, model, observer.name(), scan, library->strLDrawDir, &context.window);
+          return !result.stopped;
+        }))
+      return RunEnd::kWindowClosed;
+    error = result.error;
+  } else {
+    error = type == 3 ? WriteWantedListFile(report_path, model, scan, library->strLDrawDir)
+                      : WriteReportFile(report_path, model, scan);
+  }
+  if (error) {
     context.desktop.MessageBox(*error);
     return RunEnd::kReportNotWritten;
   }

@@ -5,12 +5,14 @@
 
 #include "file_chooser.h"
 #include "library_setting.h"
+#include "parts_list_job.h"
 #include "scan_observer.h"
 
 namespace kelvanor {
 
-/// The progress window as the run uses it.
-class ProgressView : public ScanObserver {
+/// The progress window as the run uses it: it shows the scan, then the
+/// pictures of the parts list being drawn.
+class ProgressView : public ScanObserver, public DrawObserver {
  public:
   /// Shows the window with the model file's path.
   virtual void ShowModelFile(const std::string& path) = 0;
@@ -18,8 +20,10 @@ class ProgressView : public ScanObserver {
   virtual void RestoreWindow() = 0;
   /// The window that owns the dialogs.
   virtual WindowHandle Handle() const = 0;
-  /// Runs the scan, which reports to this view, and returns what it
-  /// returns. A view may run it on another thread and stay responsive.
+  bool KeepGoing() override = 0;
+  /// Runs the scan (or the drawing), which reports to this view, and
+  /// returns what it returns. A view may run it on another thread and stay
+  /// responsive.
   virtual bool RunScan(const std::function<bool()>& scan) { return scan(); }
 };
 

@@ -84,6 +84,9 @@ TEST_F(RunSequenceTest, TheSecondFileTypeWritesThePartsListWithPictures) {
   };
   EXPECT_EQ(Run(model), RunEnd::kViewerStarted);
   EXPECT_EQ(desktop.log, Log{"viewer " + list});
+  // The window stays up while the pictures are drawn, counting them.
+  EXPECT_EQ(window.log, (Log{"show " + model, "scan", "name Car <1>", "scanned", "restore", "scan", "scanned"}));
+  EXPECT_EQ(window.pictures, "5 of 5");
   const std::string html = dir.Read("models/car.html");
   EXPECT_EQ(html.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(html.find("<h1>Car &lt;1&gt;</h1>"), std::string::npos);
@@ -92,6 +95,22 @@ TEST_F(RunSequenceTest, TheSecondFileTypeWritesThePartsListWithPictures) {
   EXPECT_NE(html.find("alt=\"3001 in Red\""), std::string::npos);
   EXPECT_NE(html.find("alt=\"3001 in Colour 16\""), std::string::npos);
   EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+}
+
+// Closed while the pictures are drawn: the run ends and an existing file
+// stays as it was.
+TEST_F(RunSequenceTest, ClosingTheWindowWhilePicturesAreDrawnKeepsTheOldFile) {
+  dir.Write("models/car.html", "old list");
+  files.custom_answer = [&](OpenFileNameRecord& record) {
+    SetChosenPath(record, dir.path() + "models/car.html");
+    record.nFilterIndex = 2;
+  };
+  window.close_when_drawing = true;
+  EXPECT_EQ(Run(model), RunEnd::kWindowClosed);
+  EXPECT_EQ(window.log, (Log{"show " + model, "scan", "name Car", "scanned", "restore", "scan", "scan stopped"}));
+  EXPECT_EQ(desktop.log, Log{});
+  EXPECT_EQ(dir.Read("models/car.html"), "old list");
+  EXPECT_EQ(dir.List("models"), "car.html car.ldr wall.ldr");
 }
 
 // The third file type writes the BrickLink wanted list.

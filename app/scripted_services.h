@@ -65,7 +65,10 @@ class ScriptedWindow : public ProgressView {
  public:
   void ShowModelName(std::string_view name) override { log.push_back("name " + std::string(name)); }
   void ShowPartCount(std::int64_t total) override { last_count = total; }
-  bool KeepGoing() override { return ++event_points <= close_after; }
+  void ShowPictureCount(std::size_t drawn, std::size_t total) override {
+    pictures = std::to_string(drawn) + " of " + std::to_string(total);
+  }
+  bool KeepGoing() override { return ++event_points <= close_after && !(close_when_drawing && !pictures.empty()); }
   void ShowModelFile(const std::string& path) override { log.push_back("show " + path); }
   void RestoreWindow() override { log.push_back("restore"); }
   bool RunScan(const std::function<bool()>& scan) override {
@@ -79,9 +82,11 @@ class ScriptedWindow : public ProgressView {
 
   std::vector<std::string> log;
   std::int64_t last_count = 0;
+  std::string pictures;  ///< the last count of pictures drawn
   int event_points = 0;
   int close_after = 1 << 30;
-  bool out_of_memory = false;  ///< the scan runs out of memory at its end
+  bool out_of_memory = false;       ///< the scan runs out of memory at its end
+  bool close_when_drawing = false;  ///< closed once pictures are being drawn
 };
 
 class ScriptedDesktop : public DesktopServices {

@@ -251,6 +251,11 @@ TEST_F(CliTest, ProgressLineOnATerminal) {
   EXPECT_EQ(shown.out.substr(shown.out.size() - 4), "\r\033[K");
   EXPECT_EQ(on_terminal("--quiet").out, "");
   EXPECT_NE(dir.Read("out.txt").find("Total parts: 6"), std::string::npos);
+  // The parts list with pictures counts them as they are drawn.
+  const ProgramResult html = on_terminal("-f html");
+  EXPECT_EQ(html.status, 0);
+  EXPECT_NE(html.out.find("work/house.ldr - House - drawing pictures 3 of 3"), std::string::npos) << html.out;
+  EXPECT_EQ(html.out.substr(html.out.size() - 4), "\r\033[K");
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -97,6 +98,46 @@ TEST_F(HostileInputTest, OutOfMemoryIsAnErrorAndKeepsTheOldReport) {
 #endif
 
 #ifndef __SANITIZE_ADDRESS__
+// The parts list with pictures of a part in 2,000 colours, each picture
+// noise that compresses badly: the page is larger than the address space
+// the program may use, and still comes out whole, as the pictures go to a
+// temporary file and then into the page one by one.
+TEST_F(HostileInputTest, PicturesLargerThanMemoryMakeAWholePage) {
+  std::string noise = "0 Noise\r\n";
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 192; ++i) {
+    for (int j = 0; j < 192; ++j) {
+      seed = seed * 1664525 + 1013904223;
+      char quad[160];
+      std::snprintf(quad, sizeof quad, "4 0x2%06X %d 0 %d %d 0 %d %d 0 %d %d 0 %d\r\n", seed >> 8, i * 10, j * 10,
+                    i * 10 + 10, j * 10, i * 10 + 10, j * 10 + 10, i * 10, j * 10 + 10);
+      noise += quad;
+    }
+  }
+  dir.Write("lib/parts/noise.dat", noise);
+  std::string model = "0 Noise in 2,000 colours\r\n";
+  for (int k = 0; k < 2000; ++k) {
+    char line[80];
+    std::snprintf(line, sizeof line, "1 0x2%06X 0 0 0 1 0 0 0 1 0 0 0 1 noise.dat\r\n", k);
+    model += line;
+  }
+  dir.Write("m/noise.ldr", model);
+  constexpr std::size_t kLimit = 64 << 20;
+  const ProgramResult r =
+      testing::RunProgram("/usr/bin/prlimit",
+                          {"--as=" + std::to_string(kLimit), KELVANOR_CLI, "-q", "-L", dir.path() + "lib", "-f", "html",
+                           "-o", dir.path() + "m/noise.html", dir.path() + "m/noise.ldr"},
+                          {{"MALLOC_ARENA_MAX", "1"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = dir.Read("m/noise.html");
+  EXPECT_GT(page.size(), kLimit);
+  std::size_t pictures = 0;
+  for (std::size_t at = 0; (at = page.find("src=\"data:image/png;base64,iVBORw0KGgo", at)) != std::string::npos; ++at)
+    ++pictures;
+  EXPECT_EQ(pictures, 2000u);
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
 // A name costs a few dozen bytes however many there are: 400,000 distinct
 // names took 80 MB when each cost 200 bytes.
 TEST_F(HostileInputTest, ManyDistinctNamesTakeLittleMemory) {

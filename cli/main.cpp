@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "bricklink.h"
 #include "build_info.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
         format == "csv" || !buying_list ? HeaderKeywords::kSkip : HeaderKeywords::kBricklink;
     ModelScan scan(*root, ModelFolder(model), observer, buying_list, keywords);
     scan.Run(model);
-    progress.reset();
+    // The parts list with pictures shows on the line while they are drawn.
+    if (format != "html") progress.reset();
     // JSON and HTML list every file not found; the warning names the first few.
     auto not_found = scan.FilesNotFound(format == "json" || format == "html" ? SIZE_MAX : kNotFoundNamed);
     if (not_found.files > 0) std::fprintf(stderr, "kelvanor-cli: %s\n", NotFoundSummary(not_found).c_str());
@@ -118,19 +120,21 @@ int main(int argc, char** argv) {
         WriteWantedListXml(wanted, list, sink);
       else if (format == "html")
         WritePartsList({MakeReportHeader(model), observer.name().empty() ? model : observer.name()}, list, *root,
-                       warnings, sink);
+                       warnings, sink, progress.get());
       else
         WriteReport(MakeReportHeader(model), scan.parts(), scan.total_parts(), sink);
     };
     if (!output.empty()) {
       FileWriter file(output);
       if (!file.error()) write([&file](std::string_view piece) { file.Write(piece); });
+      progress.reset();
       if (auto error = file.Commit()) return Fail(*error, kExitFailure);
     } else {
       bool written = true;
       write([&written](std::string_view piece) {
         written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
       });
+      progress.reset();
       if (!written || std::fflush(stdout) != 0)
         return Fail(std::string("standard output: ") + std::strerror(errno), kExitFailure);
     }
@@ -140,6 +144,8 @@ int main(int argc, char** argv) {
     // Done. Ending here frees the scan's memory in one go, faster than
     // taking it apart piece by piece on the way out of main.
     std::exit(EXIT_SUCCESS);
+  } catch (const std::runtime_error& e) {
+    return Fail(e.what(), kExitFailure);  // the temporary file of the pictures failed
   } catch (const std::bad_alloc&) {
     // The scan and any half-written report are gone by now; a replaced
     // file keeps its old text.

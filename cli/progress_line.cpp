@@ -17,6 +17,16 @@ std::string Cut(const std::string& s, std::size_t max_chars) {
   return s;
 }
 
+// 1234567 as "1,234,567".
+std::string Grouped(std::size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 ProgressLine::ProgressLine(std::FILE* terminal, std::string model_path)
@@ -45,10 +55,20 @@ bool ProgressLine::KeepGoing() {
   return true;
 }
 
+void ProgressLine::ShowPictureCount(std::size_t drawn, std::size_t total) {
+  pictures_ = "drawing pictures " + Grouped(drawn) + " of " + Grouped(total);
+  changed_ = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= next_draw_ || drawn == total) {
+    Draw();
+    next_draw_ = now + kRedrawInterval;
+  }
+}
+
 void ProgressLine::Draw() {
   std::string line = model_path_;
   if (!model_name_.empty()) line += " - " + model_name_;
-  line += " - " + std::to_string(total_) + " parts";
+  line += " - " + (pictures_.empty() ? std::to_string(total_) + " parts" : pictures_);
   line = Cut(line, console::Columns(terminal_) - 1);
   std::fprintf(terminal_, "\r\033[K%s", line.c_str());
   std::fflush(terminal_);

@@ -100,28 +100,75 @@ FileGeometry ReadGeometry(const std::string& path) {
   return geometry;
 }
 
-GeometryLibrary::GeometryLibrary(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+namespace {
 
-const FileGeometry* GeometryLibrary::Find(std::string_view name) {
+std::size_t BytesOf(const FileGeometry& g) {
+  std::size_t bytes = sizeof g + g.references.capacity() * sizeof(FileGeometry::Reference) +
+                      g.edges.capacity() * sizeof(FileGeometry::Edge) +
+                      g.faces.capacity() * sizeof(FileGeometry::Face) +
+                      g.optional_lines.capacity() * sizeof(FileGeometry::OptionalLine);
+  for (const auto& r : g.references) bytes += r.name.capacity();
+  return bytes;
+}
+
+}  // namespace
+
+GeometryLibrary::GeometryLibrary(std::vector<std::string> folders, std::size_t budget)
+    : folders_(std::move(folders)), budget_(budget) {}
+
+std::shared_ptr<const FileGeometry> GeometryLibrary::Find(std::string_view name) {
   std::string key = text::ToLower(name);
   std::replace(key.begin(), key.end(), '\\', '/');
-  Entry* entry;
+  std::shared_ptr<Entry> entry;
   {
     const std::lock_guard lock(mutex_);
     auto& slot = entries_[key];
-    if (!slot) slot = std::make_unique<Entry>();
-    entry = slot.get();
+    if (!slot) slot = std::make_shared<Entry>();
+    slot->used = ++clock_;
+    entry = slot;
   }
   // Read outside the lock, so that threads read different files at once.
   std::call_once(entry->read, [&] {
     for (const std::string& folder : folders_) {
       if (const auto path = lookup_.FindFile(folder, key)) {
-        entry->geometry = std::make_unique<FileGeometry>(ReadGeometry(*path));
+        auto geometry = std::make_shared<FileGeometry>(ReadGeometry(*path));
+        entry->bytes = BytesOf(*geometry);
+        entry->geometry = std::move(geometry);
         return;
       }
     }
   });
-  return entry->geometry.get();
+  const std::lock_guard lock(mutex_);
+  if (!entry->counted) {
+    entry->counted = true;
+    held_ += entry->bytes;
+    if (held_ > budget_) DropUnused(entry.get());
+  }
+  return entry->geometry;
+}
+
+// Drops files that only the library holds, the least lately used first,
+// until a quarter of the budget is free again.
+void GeometryLibrary::DropUnused(const Entry* keep) {
+  std::vector<std::pair<std::uint64_t, const std::string*>> unused;
+  for (const auto& [key, entry] : entries_) {
+    // Held by the library alone: no thread is reading it or drawing from it.
+    if (entry.get() != keep && entry->counted && entry.use_count() == 1 &&
+        (!entry->geometry || entry->geometry.use_count() == 1))
+      unused.emplace_back(entry->used, &key);
+  }
+  std::sort(unused.begin(), unused.end());
+  for (const auto& [used, key] : unused) {
+    if (held_ <= budget_ / 4 * 3) break;
+    const auto it = entries_.find(*key);
+    held_ -= it->second->bytes;
+    entries_.erase(it);
+  }
+}
+
+std::size_t GeometryLibrary::held() const {
+  const std::lock_guard lock(mutex_);
+  return held_;
 }
 
 }  // namespace kelvanor::render

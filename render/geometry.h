@@ -62,26 +62,41 @@ inline constexpr std::size_t kMostPrimitives = 1'000'000;
 /// Reads a file's geometry; an unreadable file gives none.
 FileGeometry ReadGeometry(const std::string& path);
 
-/// The files of a library's part folders, each read once when first asked
-/// for and kept. Threads may ask at once.
+/// The files of a library's part folders, each read when first asked for
+/// and kept while they fit in a budget of memory: past it, files no one
+/// holds are dropped, the least lately used first, and read again when
+/// asked for again. Threads may ask at once.
 class GeometryLibrary {
  public:
+  static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
+
   /// folders end in "/", in the order a name is looked for.
-  explicit GeometryLibrary(std::vector<std::string> folders);
+  explicit GeometryLibrary(std::vector<std::string> folders, std::size_t budget = kDefaultBudget);
 
   /// The file a reference names ("\" as "/", any letter case), or null
   /// when no folder holds it.
-  const FileGeometry* Find(std::string_view name);
+  std::shared_ptr<const FileGeometry> Find(std::string_view name);
+
+  /// The memory the files kept take, about.
+  std::size_t held() const;
 
  private:
   struct Entry {
     std::once_flag read;
-    std::unique_ptr<FileGeometry> geometry;  // null when not found
+    std::shared_ptr<const FileGeometry> geometry;  // null when not found
+    std::size_t bytes = 0;
+    std::uint64_t used = 0;  // when last asked for
+    bool counted = false;    // in held_
   };
+  void DropUnused(const Entry* keep);
+
   std::vector<std::string> folders_;
+  const std::size_t budget_;
   PathLookup lookup_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;  // by lower-cased name with "/"
+  mutable std::mutex mutex_;                                         // guards what follows
+  std::unordered_map<std::string, std::shared_ptr<Entry>> entries_;  // by lower-cased name with "/"
+  std::size_t held_ = 0;
+  std::uint64_t clock_ = 0;
 };
 
 }  // namespace kelvanor::render

@@ -81,7 +81,7 @@ class Flattener {
         mesh_.truncated = true;
         break;
       }
-      if (const FileGeometry* sub = library_.Find(reference.name))
+      if (const auto sub = library_.Find(reference.name))
         Add(*sub, t.Then(reference.m), Resolve(reference.colour, colour), depth + 1);
     }
     stack_.pop_back();

@@ -71,6 +71,32 @@ class Canvas {
   // hide what is behind them; blended ones show it through; lines are drawn
   // over faces they lie on, up to bias nearer.
   void Fill(const Point (&p)[3], const Colour (&c)[3], Mode mode, double bias = 0) {
+    // A flat face, as most are, has one colour throughout.
+    const auto same = [](const Colour& u, const Colour& v) {
+      return u.r == v.r && u.g == v.g && u.b == v.b && u.a == v.a;
+    };
+    const bool flat = same(c[0], c[1]) && same(c[0], c[2]);
+    Cover(p, mode == Mode::kOpaque, bias, [&](std::size_t i, double w0, double w1, double w2) {
+      const auto mix = [&](float Colour::*part) {
+        return static_cast<float>(w0 * (c[0].*part) + w1 * (c[1].*part) + w2 * (c[2].*part));
+      };
+      const Colour source = flat ? c[0] : Colour{mix(&Colour::r), mix(&Colour::g), mix(&Colour::b), mix(&Colour::a)};
+      Colour& target = colour_[i];
+      if (mode == Mode::kOpaque) {
+        target = source;
+      } else {
+        const float keep = 1 - source.a;
+        target = {source.r + target.r * keep, source.g + target.g * keep, source.b + target.b * keep,
+                  source.a + target.a * keep};
+      }
+    });
+  }
+
+  // Calls shade(sample, w0, w1, w2) for each sample of the triangle in front
+  // of what is there (by bias more), with its corners' weights; an opaque
+  // triangle hides what is behind it from then on.
+  template <typename Shade>
+  void Cover(const Point (&p)[3], bool opaque, double bias, Shade&& shade) {
     const double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (!(std::abs(area) > 1e-12) || work_ > kMostWork) return;
     const auto lo = [&](double u, double v, double w) {
@@ -83,11 +109,6 @@ class Canvas {
     const int y0 = lo(p[0].y, p[1].y, p[2].y), y1 = hi(p[0].y, p[1].y, p[2].y);
     if (x0 > x1 || y0 > y1) return;
     work_ += y1 - y0 + 1;
-    // A flat face, as most are, has one colour throughout.
-    const auto same = [](const Colour& u, const Colour& v) {
-      return u.r == v.r && u.g == v.g && u.b == v.b && u.a == v.a;
-    };
-    const bool flat = same(c[0], c[1]) && same(c[0], c[2]);
     // Each corner's weight at a sample (sx, sy) is a * sx + b * sy + c;
     // all three are positive inside.
     double wa[3], wb[3], wc[3];
@@ -125,25 +146,21 @@ class Canvas {
         const double z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
         const std::size_t i = static_cast<std::size_t>(y) * side_ + x;
         if (!(z + bias > double{depth_[i]})) continue;
-        const auto mix = [&](float Colour::*part) {
-          return static_cast<float>(w0 * (c[0].*part) + w1 * (c[1].*part) + w2 * (c[2].*part));
-        };
-        const Colour source = flat ? c[0] : Colour{mix(&Colour::r), mix(&Colour::g), mix(&Colour::b), mix(&Colour::a)};
-        Colour& target = colour_[i];
-        if (mode == Mode::kOpaque) {
-          target = source;
-          depth_[i] = static_cast<float>(z);
-        } else {
-          const float keep = 1 - source.a;
-          target = {source.r + target.r * keep, source.g + target.g * keep, source.b + target.b * keep,
-                    source.a + target.a * keep};
-        }
+        shade(i, w0, w1, w2);
+        if (opaque) depth_[i] = static_cast<float>(z);
       }
     }
   }
 
   // A line as a band kEdgeWidth pixels wide, its ends squared off.
   void Line(const Point& a, const Point& b, const Colour& colour, double half_width, double bias) {
+    const Colour c[3] = {colour, colour, colour};
+    Band(a, b, half_width, [&](const Point(&q)[3]) { Fill(q, c, Mode::kBlend, bias); });
+  }
+
+  // The two triangles of a line's band to fill(triangle).
+  template <typename FillTriangle>
+  static void Band(const Point& a, const Point& b, double half_width, FillTriangle&& fill) {
     double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     if (length > 1e-9) {
@@ -157,15 +174,46 @@ class Canvas {
                         {a.x - dx + dy, a.y - dy - dx, a.z},
                         {b.x + dx + dy, b.y + dy - dx, b.z},
                         {b.x + dx - dy, b.y + dy + dx, b.z}};
-    const Colour c[3] = {colour, colour, colour};
-    Fill({q[0], q[1], q[2]}, c, Mode::kBlend, bias);
-    Fill({q[0], q[2], q[3]}, c, Mode::kBlend, bias);
+    fill({q[0], q[1], q[2]});
+    fill({q[0], q[2], q[3]});
   }
+
+  // The picture of what covers each sample (nothing, or a colour index and
+  // its light), each pixel the mean of its samples, as Shrink gives it.
+  template <typename ColourOf>
+  Image Resolve(const std::vector<std::uint32_t>& index, const std::vector<float>& light, ColourOf&& colour_of,
+                int size) const {
+    Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4), work_ <= kMostWork};
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        float r = 0, g = 0, b = 0;
+        float covered = 0;
+        for (int sy = 0; sy < kSamples; ++sy) {
+          for (int sx = 0; sx < kSamples; ++sx) {
+            const std::size_t i = static_cast<std::size_t>(y * kSamples + sy) * side_ + x * kSamples + sx;
+            if (index[i] == kNothing) continue;
+            const Colour& c = colour_of(index[i]);
+            r += c.r * light[i], g += c.g * light[i], b += c.b * light[i];
+            ++covered;
+          }
+        }
+        if (covered == 0) continue;  // nothing there: clear
+        std::uint8_t* out = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+        out[0] = Byte(r / covered), out[1] = Byte(g / covered), out[2] = Byte(b / covered);
+        out[3] = Byte(covered / (kSamples * kSamples));
+      }
+    }
+    return image;
+  }
+  static constexpr std::uint32_t kNothing = ~std::uint32_t{0};
+
+  // 0 to 1 as 0 to 255, rounded.
+  static std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 
   // Each pixel the mean of its samples.
   Image Shrink(int size) const {
     Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4), work_ <= kMostWork};
-    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const auto byte = Byte;
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
         double r = 0, g = 0, b = 0, a = 0;
@@ -187,11 +235,17 @@ class Canvas {
 
  private:
   int side_;
-  template <typename T>
+
+ public:
+  // A buffer of the thread's own, kept from one picture to the next: a new
+  // one for each would be found anew in memory, page by page.
+  template <typename T, int kWhich = 0>
   static std::vector<T>& Buffer() {
     thread_local std::vector<T> buffer;
     return buffer;
   }
+
+ private:
   std::vector<float>& depth_;
   std::vector<Colour>& colour_;
   double work_ = 0;
@@ -237,6 +291,32 @@ struct Fit {
   }
 };
 
+// How much light each corner of a face gets: lit on the side that faces
+// the camera, whichever way it is wound.
+void CornerLights(const Mesh::Triangle& t, double (&light)[3]) {
+  const Camera& camera = TheCamera();
+  const Vec3 a = t.p[0], b = t.p[1], c = t.p[2];
+  const Vec3 face{(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y),
+                  (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
+                  (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
+  const double toward = Dot(camera.back, face) < 0 ? -1 : 1;
+  for (int k = 0; k < 3; ++k) {
+    const Vec3& n = t.normal[k];
+    const Vec lit{toward * Dot(camera.right, n), toward * Dot(camera.up, n), toward * Dot(camera.back, n)};
+    const double diffuse = std::max(0.0, lit.x * kLight.x + lit.y * kLight.y + lit.z * kLight.z);
+    light[k] = 0.45 + 0.55 * diffuse;
+  }
+}
+
+// Whether every colour of the mesh is opaque in paint.
+bool Opaque(const Mesh& mesh, const std::vector<Rgba>& paint) {
+  for (std::size_t k = 0; k < mesh.colours.size() && k < paint.size(); ++k)
+    if (paint[k].a < 255) return false;
+  return true;
+}
+
+constexpr Rgba kNoPaint{160, 160, 160, 255};
+
 }  // namespace
 
 std::pair<double, double> PlaceInPicture(const Mesh& mesh, const Vec3& point, int size) {
@@ -246,32 +326,22 @@ std::pair<double, double> PlaceInPicture(const Mesh& mesh, const Vec3& point, in
 }
 
 Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size) {
-  const Camera& camera = TheCamera();
   const int side = size * kSamples;
   Canvas canvas(side);
   const Fit fit(mesh, side);
   if (fit.empty) return canvas.Shrink(size);
   const double scale = fit.scale;
   const auto place = [&](const Vec3& p) { return fit.Place(p); };
-  const auto colour = [&](std::uint32_t k) { return k < paint.size() ? paint[k] : Rgba{160, 160, 160, 255}; };
+  const auto colour = [&](std::uint32_t k) { return k < paint.size() ? paint[k] : kNoPaint; };
 
   // Faces: the opaque ones first, then the translucent ones from the back.
   std::vector<std::uint32_t> translucent;
   const auto draw_face = [&](const Mesh::Triangle& t, Canvas::Mode mode) {
     const Point p[3] = {place(t.p[0]), place(t.p[1]), place(t.p[2])};
-    // Lit on the side that faces the camera, whichever way it is wound.
-    const Vec3 a = t.p[0], b = t.p[1], c = t.p[2];
-    const Vec3 face{(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y),
-                    (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
-                    (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
-    const double toward = Dot(camera.back, face) < 0 ? -1 : 1;
-    Colour corners[3];
-    for (int k = 0; k < 3; ++k) {
-      const Vec3& n = t.normal[k];
-      const Vec lit{toward * Dot(camera.right, n), toward * Dot(camera.up, n), toward * Dot(camera.back, n)};
-      const double diffuse = std::max(0.0, lit.x * kLight.x + lit.y * kLight.y + lit.z * kLight.z);
-      corners[k] = Premultiplied(colour(t.colour), 0.45 + 0.55 * diffuse);
-    }
+    double light[3];
+    CornerLights(t, light);
+    const Colour corners[3] = {Premultiplied(colour(t.colour), light[0]), Premultiplied(colour(t.colour), light[1]),
+                               Premultiplied(colour(t.colour), light[2])};
     canvas.Fill(p, corners, mode);
   };
   for (std::uint32_t k = 0; k < mesh.triangles.size(); ++k) {
@@ -304,6 +374,85 @@ Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
   for (const std::size_t k : order) draw_face(mesh.triangles[translucent[k]], Canvas::Mode::kBlend);
   return canvas.Shrink(size);
+}
+
+}  // namespace kelvanor::render
+
+namespace kelvanor::render {
+
+std::vector<Rgba> PaintIn(const Mesh& mesh, const std::vector<Rgba>& paint, const PartColour& colour) {
+  std::vector<Rgba> out = paint;
+  out.resize(std::max(out.size(), mesh.colours.size()), kNoPaint);
+  for (std::size_t c = 0; c < mesh.colours.size(); ++c)
+    if (mesh.colours[c].code == kInheritedColour) out[c] = mesh.colours[c].edge ? colour.edge : colour.main;
+  return out;
+}
+
+void DrawPictures(const Mesh& mesh, const std::vector<Rgba>& paint, const std::vector<PartColour>& colours, int size,
+                  const std::function<void(std::size_t, Image)>& take) {
+  // Translucent colours show what is behind them: drawn on their own.
+  std::vector<std::size_t> shared;
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    std::vector<Rgba> full = PaintIn(mesh, paint, colours[k]);
+    if (Opaque(mesh, full))
+      shared.push_back(k);
+    else
+      take(k, DrawPicture(mesh, full, size));
+  }
+  if (shared.size() == 1) take(shared[0], DrawPicture(mesh, PaintIn(mesh, paint, colours[shared[0]]), size));
+  if (shared.size() < 2) return;
+
+  // What covers each sample, and its light, for every colour at once.
+  const int side = size * kSamples;
+  Canvas canvas(side);
+  const Fit fit(mesh, side);
+  const std::size_t samples = static_cast<std::size_t>(side) * side;
+  std::vector<std::uint32_t>& index = Canvas::Buffer<std::uint32_t>();
+  std::vector<float>& light = Canvas::Buffer<float, 1>();
+  index.assign(samples, Canvas::kNothing);
+  light.assign(samples, 0);
+  if (!fit.empty) {
+    const auto place = [&](const Vec3& p) { return fit.Place(p); };
+    for (const Mesh::Triangle& t : mesh.triangles) {
+      const Point p[3] = {place(t.p[0]), place(t.p[1]), place(t.p[2])};
+      double l[3];
+      CornerLights(t, l);
+      const bool flat = l[0] == l[1] && l[0] == l[2];
+      canvas.Cover(p, true, 0, [&](std::size_t i, double w0, double w1, double w2) {
+        index[i] = t.colour;
+        light[i] = static_cast<float>(flat ? l[0] : w0 * l[0] + w1 * l[1] + w2 * l[2]);
+      });
+    }
+    const double half_width = kEdgeWidth * kSamples / 2;
+    const double bias = 1.5 * half_width + 0.5 * fit.scale;
+    const auto line = [&](const Point& a, const Point& b, std::uint32_t colour) {
+      Canvas::Band(a, b, half_width, [&](const Point(&q)[3]) {
+        canvas.Cover(q, false, bias, [&](std::size_t i, double, double, double) {
+          index[i] = colour;
+          light[i] = 1;
+        });
+      });
+    };
+    for (const auto& l : mesh.lines) line(place(l.p[0]), place(l.p[1]), l.colour);
+    for (const auto& l : mesh.optional_lines) {
+      const Point a = place(l.p[0]), b = place(l.p[1]), c0 = place(l.control[0]), c1 = place(l.control[1]);
+      const auto side_of = [&](const Point& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+      if (side_of(c0) * side_of(c1) > 0) line(a, b, l.colour);
+    }
+  }
+  // Only the part's own colour and its edge change from one to the next.
+  std::vector<Colour> premultiplied;
+  for (const Rgba& c : PaintIn(mesh, paint, colours[shared[0]])) premultiplied.push_back(Premultiplied(c, 1));
+  const Colour grey = Premultiplied(kNoPaint, 1);
+  for (const std::size_t k : shared) {
+    for (std::size_t c = 0; c < mesh.colours.size(); ++c)
+      if (mesh.colours[c].code == kInheritedColour)
+        premultiplied[c] = Premultiplied(mesh.colours[c].edge ? colours[k].edge : colours[k].main, 1);
+    take(k, canvas.Resolve(
+                index, light,
+                [&](std::uint32_t c) -> const Colour& { return c < premultiplied.size() ? premultiplied[c] : grey; },
+                size));
+  }
 }
 
 }  // namespace kelvanor::render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,22 @@ struct Image {
 /// fixed light, edges in their colours, on a transparent background. The
 /// same mesh and colours always give the same picture.
 Image DrawPicture(const Mesh& mesh, const std::vector<Rgba>& paint, int size);
+
+/// A colour a part is drawn in: what its main colour (16) and that
+/// colour's edge (24) stand for.
+struct PartColour {
+  Rgba main, edge;
+};
+
+/// paint, with the mesh's colours that are the part's own (16, 24) in colour.
+std::vector<Rgba> PaintIn(const Mesh& mesh, const std::vector<Rgba>& paint, const PartColour& colour);
+
+/// The pictures DrawPicture gives of mesh in paint, the part in each of
+/// colours (PaintIn), up to rounding, handed to take(colour's index,
+/// picture) one by one, in any order: those all opaque are drawn once for
+/// all of them.
+void DrawPictures(const Mesh& mesh, const std::vector<Rgba>& paint, const std::vector<PartColour>& colours, int size,
+                  const std::function<void(std::size_t, Image)>& take);
 
 /// Where a point of mesh lands in its picture of size pixels: pixels
 /// across and down from the top left corner.

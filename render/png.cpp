@@ -29,6 +29,14 @@ unsigned char* Compress(unsigned char* data, int size, int* out_size, int /*qual
 #include <stb_image_write.h>
 
 namespace kelvanor::render {
+namespace {
+
+// Rows stored as they are, unfiltered: the pictures' wide flat and clear
+// areas then compress better than with any filter, and trying each filter
+// on every row cost as much as compressing. Set before any thread starts.
+[[maybe_unused]] const bool kRowsUnfiltered = (stbi_write_force_png_filter = 0, true);
+
+}  // namespace
 
 std::string EncodePng(const Image& image) {
   std::string out;

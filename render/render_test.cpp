@@ -6,6 +6,7 @@
 #include "model_scan.h"
 #include "picture.h"
 #include "temp_dir.h"
+#include "text.h"
 
 namespace kelvanor::render {
 namespace {
@@ -25,7 +26,7 @@ class RenderTest : public ::testing::Test {
   // The part put together from the library in dir.
   Mesh Part(std::string_view name) {
     library = std::make_unique<GeometryLibrary>(ModelScan::PartFolders(dir.path() + "ldraw/"));
-    const FileGeometry* part = library->Find(name);
+    const auto part = library->Find(name);
     EXPECT_NE(part, nullptr) << name;
     return part ? BuildMesh(*part, *library) : Mesh{};
   }
@@ -141,6 +142,61 @@ TEST_F(RenderTest, TheSamePartGivesTheSameBytes) {
   const std::string first = EncodePng(DrawPicture(mesh, Paint(mesh), 192));
   EXPECT_EQ(first.substr(1, 3), "PNG");
   EXPECT_EQ(EncodePng(DrawPicture(Part("part.dat"), Paint(mesh), 192)), first);
+}
+
+// A part drawn for several colours at once: colour by colour, the picture
+// drawn for that colour alone, up to rounding; a translucent one too.
+TEST_F(RenderTest, APartDrawnInManyColoursAtOnceIsEachColoursOwnPicture) {
+  File("p/stud.dat", {"4 16 -6 0 -6 6 0 -6 6 0 6 -6 0 6", "2 24 -6 0 -6 6 0 -6", "5 24 0 0 0 0 -4 0 1 0 0 -1 0 0",
+                      "3 16 -6 0 -6 0 -8 0 6 0 -6"});
+  File("parts/part.dat", {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat", "1 4 20 0 0 1 0 0 0 1 0 0 0 1 stud.dat",
+                          "4 16 -10 4 -10 30 4 -10 30 4 10 -10 4 10", "2 0 -10 4 -10 30 4 10"});
+  const Mesh mesh = Part("part.dat");
+  std::vector<Rgba> paint;
+  for (const Mesh::Colour& c : mesh.colours) paint.push_back(c.code == 4 ? kRed : kEdge);
+  const std::vector<PartColour> colours = {{{255, 255, 255, 255}, {51, 51, 51, 255}},
+                                           {{5, 19, 29, 255}, {89, 89, 89, 255}},
+                                           {{0, 32, 160, 128}, {0, 0, 0, 255}},  // translucent
+                                           {{245, 205, 47, 255}, {51, 51, 51, 255}}};
+  std::vector<Image> together(colours.size());
+  DrawPictures(mesh, paint, colours, kSize, [&](std::size_t k, Image image) { together[k] = std::move(image); });
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Image alone = DrawPicture(mesh, PaintIn(mesh, paint, colours[k]), kSize);
+    ASSERT_EQ(together[k].rgba.size(), alone.rgba.size());
+    int most = 0;
+    for (std::size_t i = 0; i < alone.rgba.size(); ++i)
+      most = std::max(most, std::abs(together[k].rgba[i] - alone.rgba[i]));
+    EXPECT_LE(most, 1);
+    EXPECT_EQ(together[k].complete, alone.complete);
+  }
+  EXPECT_NE(together[0].rgba, together[1].rgba);
+}
+
+// Past its budget the library drops the files no one holds, the least
+// lately used first, and reads them again when asked for.
+TEST_F(RenderTest, GeometryKeptWithinItsBudget) {
+  std::string faces;
+  for (int k = 0; k < 100; ++k) faces += "3 16 0 0 0 1 0 0 0 0 1\r\n";
+  const auto name = [](const char* start, int k) {
+    return std::string(start).append(std::to_string(k)).append(".dat");
+  };
+  for (int k = 0; k < 20; ++k) dir.Write(name("ldraw/parts/p", k), faces);
+  const std::size_t one = [&] {
+    GeometryLibrary unbounded(ModelScan::PartFolders(dir.path() + "ldraw/"));
+    unbounded.Find("p0.dat");
+    return unbounded.held();
+  }();
+  GeometryLibrary small(ModelScan::PartFolders(dir.path() + "ldraw/"), 4 * one);
+  const auto held = small.Find("p0.dat");  // in use: never dropped
+  for (int k = 1; k < 20; ++k) {
+    ASSERT_NE(small.Find(text::ToUpper(name("p", k))), nullptr);
+    EXPECT_LE(small.held(), 5 * one);
+  }
+  EXPECT_EQ(small.Find("p0.dat"), held);
+  const auto again = small.Find("p1.dat");  // dropped long since: read anew
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->faces.size(), 100u);
 }
 
 // Files no library should hold: a picture, possibly empty, in good time.

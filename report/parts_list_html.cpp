@@ -127,7 +127,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, const BuyingListRows& list,
-                        const std::vector<std::string>& pictures, const TextSink& sink) {
+                        const PictureSource& picture, const TextSink& sink) {
   const std::vector<BuyingListRow>& rows = list.rows();
   const BricklinkMap bricklink(*data.codes, *data.colours);
   // The orders the reader can choose, as each row's rank in them. Parts
@@ -163,6 +163,10 @@ void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, c
   out += "<p>Generated at " + EscapeHtml(page.header.generated_at) + "</p>\n";
   out += "<p>" + EscapeHtml(page.header.program) + "</p>\n";
   out += "<p class=\"total\">Total parts: " + std::to_string(data.total) + "</p>\n";
+  if (page.pictures_left_out > 0)
+    out += "<p class=\"note\">" + std::to_string(page.pictures_left_out) +
+           (page.pictures_left_out == 1 ? " picture is" : " pictures are") +
+           " left out: drawing them all would have taken too long.</p>\n";
   out +=
       "<nav>Sort by: <button type=\"button\" data-key=\"colour\" aria-pressed=\"true\">Colour</button> "
       "<button type=\"button\" data-key=\"name\" aria-pressed=\"false\">Name</button> "
@@ -184,7 +188,7 @@ void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, c
            std::to_string(by_name[r]) + "\" data-part=\"" + std::to_string(r) + "\" data-count=\"" +
            std::to_string(by_count[r]) + "\">";
     out += "<img alt=\"" + number + " in " + colour_name + "\" width=\"96\" height=\"96\" src=\"data:image/png;base64,";
-    if (r < pictures.size()) out += Base64(pictures[r]);
+    picture(r, out);
     out += "\">";
     out += "<span class=\"count\">" + std::to_string(row.count) + "&#215;</span>";
     out += "<span class=\"facts\"><div class=\"colour\">";

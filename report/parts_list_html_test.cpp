@@ -28,9 +28,10 @@ class PartsListHtml : public ::testing::Test {
   std::string Html(const BuyingListData& data,
                    const PartsListPage& page = {{"m/<car>.ldr", "today", "Kelvanor 1", "", ""}, "Car"}) {
     const BuyingListRows rows(data);
-    std::vector<std::string> pictures(rows.rows().size(), "PNG");
     std::string out;
-    WritePartsListHtml(page, data, rows, pictures, [&](std::string_view piece) { out += piece; });
+    WritePartsListHtml(
+        page, data, rows, [](std::size_t, std::string& picture) { picture += Base64("PNG"); },
+        [&](std::string_view piece) { out += piece; });
     return out;
   }
   // The rows' part numbers and colours in the order shown, and their ranks

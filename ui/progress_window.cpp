@@ -69,12 +69,18 @@ void FrmMain::ShowModelName(std::string_view name) { pending_.SetName(name); }
 
 void FrmMain::ShowPartCount(std::int64_t total) { pending_.SetCount(total); }
 
+void FrmMain::ShowPictureCount(std::size_t drawn, std::size_t total) { pending_.SetPictures(drawn, total); }
+
 bool FrmMain::KeepGoing() { return !pending_.Closed(); }
 
 void FrmMain::ShowPending() {
   if (const auto name = pending_.TakeName()) {
     lblModelName->setText("Model Name: " + QString::fromStdString(*name));
     lblModelName->adjustSize();
+  }
+  if (const auto pictures = pending_.TakePictures()) {
+    lblNumParts->setText(QString::fromStdString(PendingProgress::PicturesText(pictures->first, pictures->second)));
+    lblNumParts->adjustSize();
   }
   const auto total = pending_.TakeCount();
   if (!total) return;

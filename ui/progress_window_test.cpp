@@ -111,6 +111,24 @@ TEST(ProgressWindow, DrawsTheCountWhileTheScanRuns) {
   EXPECT_TRUE(drawn);
 }
 
+TEST(ProgressWindow, CountsThePicturesWhileTheyAreDrawn) {
+  FrmMain w(std::chrono::milliseconds(1));
+  w.ShowModelFile("car.ldr");
+  std::atomic<bool> drawn = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (w.lblNumParts->text() == "Drawing Pictures: 1,234 of 5,313") drawn = true;
+  });
+  watch.start(1);
+  EXPECT_TRUE(w.RunScan([&] {
+    w.ShowPictureCount(1234, 5313);
+    for (const auto end = Deadline(); !drawn && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }));
+  EXPECT_TRUE(drawn);
+}
+
 TEST(ProgressWindow, TitleShowsTheCountWhileMinimised) {
   FrmMain w;
   w.ShowModelFile("car.ldr");

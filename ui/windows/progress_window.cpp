@@ -168,10 +168,14 @@ void FrmMain::ShowModelName(std::string_view name) { pending_.SetName(name); }
 
 void FrmMain::ShowPartCount(std::int64_t total) { pending_.SetCount(total); }
 
+void FrmMain::ShowPictureCount(std::size_t drawn, std::size_t total) { pending_.SetPictures(drawn, total); }
+
 bool FrmMain::KeepGoing() { return !pending_.Closed(); }
 
 void FrmMain::ShowPending() {
   if (const auto name = pending_.TakeName()) SetText(lblModelName, "Model Name: " + *name);
+  if (const auto pictures = pending_.TakePictures())
+    SetText(lblNumParts, PendingProgress::PicturesText(pictures->first, pictures->second));
   const auto total = pending_.TakeCount();
   if (!total) return;
   const std::string count = std::to_string(*total);

@@ -35,6 +35,7 @@ class FrmMain final : public ProgressView {
   // Called by the scan, on its thread.
   void ShowModelName(std::string_view name) override;
   void ShowPartCount(std::int64_t total) override;
+  void ShowPictureCount(std::size_t drawn, std::size_t total) override;
   bool KeepGoing() override;
 
   HWND window() const { return window_; }
