@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -64,27 +66,57 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   where_.assign(rows.size(), {0, 0});
   empty_ = Base64(render::EncodePng(render::DrawPicture({}, {}, kPictureSize)));
   // A part's rows are together: the part is put together once and drawn in
-  // all of its colours at once.
-  std::vector<std::size_t> firsts;
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    if (r == 0 || rows[r].part != rows[r - 1].part) firsts.push_back(r);
+  // its colours at once, a few dozen at a time, so that a part in many
+  // colours keeps every core busy and the progress moving.
+  constexpr std::size_t kMostColoursAtOnce = 32;
+  struct Job {
+    std::size_t first, end;  // rows
+    std::size_t part;        // into parts
+  };
+  // A part's mesh, put together by its first job to run and kept while its
+  // other jobs may need it.
+  struct Part {
+    std::once_flag built;
+    std::shared_ptr<const render::Mesh> mesh;
+    std::atomic<std::size_t> jobs_left{0};
+  };
+  std::vector<Job> jobs;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const bool new_part = r == 0 || rows[r].part != rows[r - 1].part;
+    if (new_part || r - jobs.back().first == kMostColoursAtOnce)
+      jobs.push_back({r, 0, new_part ? (jobs.empty() ? 0 : jobs.back().part + 1) : jobs.back().part});
+  }
+  for (std::size_t k = 0; k < jobs.size(); ++k) jobs[k].end = k + 1 < jobs.size() ? jobs[k + 1].first : rows.size();
+  std::deque<Part> parts(jobs.empty() ? 0 : jobs.back().part + 1);
+  for (const Job& job : jobs) ++parts[job.part].jobs_left;
   const auto deadline = std::chrono::steady_clock::now() + budget;
   render::GeometryLibrary library(ModelScan::PartFolders(library_root));
   std::atomic<std::size_t> next{0}, drawn{0}, left_out{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;  // for scratch_, where_, warnings and error
   std::exception_ptr error;
-  const auto draw_part = [&](std::size_t first) {
-    std::size_t end = first;
-    while (end < rows.size() && rows[end].part == rows[first].part) ++end;
+  const auto draw_part = [&](const Job& job) {
+    const std::size_t first = job.first, end = job.end;
+    Part& work = parts[job.part];
+    // The mesh is let go with the part's last job, whatever happens.
+    struct Done {
+      Part& part;
+      ~Done() {
+        if (--part.jobs_left == 0) part.mesh.reset();
+      }
+    } done{work};
     if (std::chrono::steady_clock::now() >= deadline) {
       left_out += end - first;
       return;
     }
     const PartRecord& part = *rows[first].part;
-    // A part file that cannot be read now gives an empty picture.
-    const auto geometry = library.Find(part.file_name);
-    const render::Mesh mesh = geometry ? render::BuildMesh(*geometry, library) : render::Mesh{};
+    std::call_once(work.built, [&] {
+      // A part file that cannot be read now gives an empty picture.
+      const auto geometry = library.Find(part.file_name);
+      work.mesh =
+          std::make_shared<const render::Mesh>(geometry ? render::BuildMesh(*geometry, library) : render::Mesh{});
+    });
+    const render::Mesh& mesh = *work.mesh;
     std::vector<render::PartColour> colours;
     for (std::size_t r = first; r < end; ++r)
       colours.push_back({RgbaOf(rows[r].colour, false, data), RgbaOf(rows[r].colour, true, data)});
@@ -106,8 +138,8 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   // is thrown here.
   const auto work = [&](bool tells) {
     try {
-      for (std::size_t k; !stop && (k = next++) < firsts.size();) {
-        draw_part(firsts[k]);
+      for (std::size_t k; !stop && (k = next++) < jobs.size();) {
+        draw_part(jobs[k]);
         if (tells && observer) {
           observer->ShowPictureCount(drawn, rows.size());
           if (!observer->KeepGoing()) stop = true;
@@ -121,7 +153,7 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> threads;
-  for (unsigned t = 1; t < std::min<std::size_t>(cores, firsts.size()); ++t) threads.emplace_back(work, false);
+  for (unsigned t = 1; t < std::min<std::size_t>(cores, jobs.size()); ++t) threads.emplace_back(work, false);
   if (observer) observer->ShowPictureCount(0, rows.size());
   work(true);
   threads.clear();

@@ -134,6 +134,30 @@ wanted="$tmp/My Réports/wanted.xml"
   fail "the wanted list differs from kelvanor-cli.exe's"
 echo "windows desktop run: BrickLink wanted list written"
 
+# Closed while the pictures are drawn (a part of noise in 3,000 colours
+# takes seconds): the run stops, and a file of the chosen name, made while
+# it draws, stays as it is; nothing is left behind.
+noise_model "$tmp/noise" 3000
+printf '[LDraw]\r\nBaseDirectory=%s\r\n' "$(win "$tmp/noise/lib")" > "$user_ini"
+"$wine_run" "$kelvanor" "$(win "$tmp/noise/noise.ldr")" >"$tmp/out" 2>&1 &
+pid=$!
+save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared for the noise"
+xdotool windowactivate --sync "$save"
+xdotool key --delay 100 alt+t Down Return
+xdotool key --delay 100 alt+n
+paste "$(win "$tmp/noise")\\list.html"
+xdotool key Return
+await 30 no_window "^Save Parts List As\.\.\.$" || fail "the save dialog did not close"
+progress=$(await_window "^Processing LDraw file\.\.\.$" "progress window") || fail "no progress window while drawing"
+printf 'old list' > "$tmp/noise/list.html"
+sleep 1
+shot drawing
+xdotool windowactivate --sync "$progress" key alt+F4
+ended "$pid" 0
+[ "$(cat "$tmp/noise/list.html")" = "old list" ] || fail "the old file was changed"
+[ "$(ls "$tmp/noise")" = "$(printf 'lib\nlist.html\nnoise.ldr')" ] || fail "left behind: $(ls "$tmp/noise")"
+echo "windows desktop run: closing the window while pictures are drawn keeps the old file"
+
 # A model that is not there: the message, then status 1.
 "$wine_run" "$kelvanor" "$(win "$tmp/models")\\missing.ldr" >"$tmp/out" 2>&1 &
 pid=$!

@@ -47,6 +47,26 @@ await_window() {
   return 1
 }
 
+# no_window PATTERN: whether no window's title matches PATTERN.
+no_window() { [ -z "$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)" ]; }
+
+# noise_model FOLDER COLOURS: a library in FOLDER/lib whose one part,
+# noise.dat, draws noise that takes a while, and FOLDER/noise.ldr, that
+# part in COLOURS colours: a parts list with pictures that takes seconds.
+noise_model() {
+  mkdir -p "$1/lib/parts"
+  awk 'BEGIN {
+    print "0 Noise"; seed = 1
+    for (i = 0; i < 192; i++) for (j = 0; j < 192; j++) {
+      seed = (seed * 1103515245 + 12345) % 2147483648
+      printf "4 0x2%06X %d 0 %d %d 0 %d %d 0 %d %d 0 %d\n", seed % 16777216, i * 10, j * 10, i * 10 + 10, j * 10,
+        i * 10 + 10, j * 10 + 10, i * 10, j * 10 + 10
+    }
+  }' > "$1/lib/parts/noise.dat"
+  awk -v n="$2" 'BEGIN { print "0 Noise"; for (k = 0; k < n; k++) printf "1 0x2%06X 0 0 0 1 0 0 0 1 0 0 0 1 noise.dat\n", k }' \
+    > "$1/noise.ldr"
+}
+
 # await_exit PID [SECONDS]: waits until the process has ended; kills it and
 # fails if it is still running at the deadline.
 await_exit() {
