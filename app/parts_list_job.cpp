@@ -127,12 +127,12 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
                            const std::string picture = Base64(render::EncodePng(image));
                            const std::lock_guard lock(mutex);
                            where_[first + k] = {scratch_.Append(picture), static_cast<std::uint32_t>(picture.size())};
+                           ++drawn;
                          });
     if (!complete) {
       const std::lock_guard lock(mutex);
       warnings.push_back("the picture of " + part.file_name + " is drawn in part: its files hold too much");
     }
-    drawn += end - first;
   };
   // What a thread throws (out of memory, a full disk) ends the others and
   // is thrown here.
@@ -164,7 +164,10 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   if (left_out_ > 0)
     warnings.push_back(std::to_string(left_out_) + " of " + std::to_string(rows.size()) +
                        " pictures left out: drawing them all would have taken too long");
-  std::sort(warnings.begin(), warnings.end());  // the same words whichever thread came first
+  // The same words whichever thread came first, once for a part drawn in
+  // several jobs.
+  std::sort(warnings.begin(), warnings.end());
+  warnings.erase(std::unique(warnings.begin(), warnings.end()), warnings.end());
   return true;
 }
 

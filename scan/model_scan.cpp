@@ -361,7 +361,8 @@ void ModelScan::Count(std::uint32_t entry, Target& target, const Use& use, Colou
   const std::uint32_t token = use.token;
   const std::int64_t count = use.count;
   if (target.kind == Target::kNowhere) {
-    if (target.index == 0 && !not_found_elsewhere_.contains(token)) not_found_order_.push_back(token);
+    if (target.index == 0 && (not_found_elsewhere_.empty() || !not_found_elsewhere_.contains(token)))
+      NoteNotFound(token);
     // Counted in the target while it has room, the rest kept aside.
     if (count < Target::kNoIndex - target.index) {
       target.SetIndex(target.index + static_cast<std::size_t>(count));
@@ -417,44 +418,78 @@ void KeepFirst(std::vector<std::pair<std::uint32_t, std::int64_t>>& entries, std
 
 }  // namespace
 
-ModelScan::NotFoundFiles ModelScan::FilesNotFound(std::size_t most) const {
-  const auto count_of = [&](std::uint32_t token) {
+void ModelScan::NoteNotFound(std::uint32_t token) {
+  if (not_found_in_order_) {
+    if (last_not_found_ == kNone || token > last_not_found_) {
+      last_not_found_ = token;
+      return;
+    }
+    // The first name out of order: those before it were in order.
+    not_found_order_ = NotFoundByNumber();
+    not_found_in_order_ = false;
+  }
+  not_found_order_.push_back(token);
+}
+
+std::int64_t ModelScan::NotFoundCount(std::uint32_t token) const {
+  const Target& target = targets_[token];
+  std::int64_t count = target.kind == Target::kNowhere ? std::int64_t{target.index} : 0;
+  if (!not_found_elsewhere_.empty()) {
     const auto elsewhere = not_found_elsewhere_.find(token);
-    const Target& target = targets_[token];
-    return (target.kind == Target::kNowhere ? std::int64_t{target.index} : 0) +
-           (elsewhere == not_found_elsewhere_.end() ? 0 : elsewhere->second);
-  };
-  const auto lower = [&](std::uint32_t rank, std::string& out) {
-    text::ToLowerInto(out, tokens_.Text(not_found_order_[rank]));
+    if (elsewhere != not_found_elsewhere_.end()) count += elsewhere->second;
+  }
+  return count;
+}
+
+std::vector<std::uint32_t> ModelScan::NotFoundByNumber() const {
+  std::vector<std::uint32_t> tokens;
+  for (std::uint32_t token = 0; token < targets_.size(); ++token)
+    if (NotFoundCount(token) > 0) tokens.push_back(token);
+  return tokens;
+}
+
+ModelScan::NotFoundFiles ModelScan::FilesNotFound(std::size_t most) const {
+  // A name's place in the order first met: its number while the names are
+  // in order, else its rank in not_found_order_.
+  const bool in_order = not_found_in_order_;
+  const auto token_of = [&](std::uint32_t place) { return in_order ? place : not_found_order_[place]; };
+  const auto count_of = [&](std::uint32_t place) { return NotFoundCount(token_of(place)); };
+  const auto lower = [&](std::uint32_t place, std::string& out) {
+    text::ToLowerInto(out, tokens_.Text(token_of(place)));
   };
   // Spellings of one name meet when sorted by a hash of the name lower-cased
   // (above) and the order they were first met in (below): 8 bytes a name,
   // for models that hold a million of them.
   std::vector<std::uint64_t> keys;
-  keys.reserve(not_found_order_.size());
   std::string name, other;
-  for (std::uint32_t rank = 0; rank < not_found_order_.size(); ++rank) {
-    lower(rank, name);
-    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(std::hash<std::string>{}(name))} << 32 | rank);
+  const auto add_key = [&](std::uint32_t place) {
+    lower(place, name);
+    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(std::hash<std::string>{}(name))} << 32 | place);
+  };
+  if (in_order) {
+    for (std::uint32_t token = 0; token < targets_.size(); ++token)
+      if (NotFoundCount(token) > 0) add_key(token);
+  } else {
+    for (std::uint32_t rank = 0; rank < not_found_order_.size(); ++rank) add_key(rank);
   }
   std::sort(keys.begin(), keys.end());
   NotFoundFiles files;
-  std::vector<std::pair<std::uint32_t, std::int64_t>> first;  // by rank, the first most of them
-  const auto rank_of = [&](std::size_t k) { return static_cast<std::uint32_t>(keys[k]); };
+  std::vector<std::pair<std::uint32_t, std::int64_t>> first;  // by place, the first most of them
+  const auto place_of = [&](std::size_t k) { return static_cast<std::uint32_t>(keys[k]); };
   for (std::size_t run = 0; run < keys.size();) {
     std::size_t end = run;
     while (end < keys.size() && keys[end] >> 32 == keys[run] >> 32) ++end;
     // Within a run of one hash, each name's first spelling gathers the others.
     for (std::size_t a = run; a < end; ++a) {
       if (keys[a] == ~std::uint64_t{0}) continue;
-      const std::uint32_t leader = rank_of(a);
-      std::int64_t count = count_of(not_found_order_[leader]);
+      const std::uint32_t leader = place_of(a);
+      std::int64_t count = count_of(leader);
       lower(leader, name);
       for (std::size_t b = a + 1; b < end; ++b) {
         if (keys[b] == ~std::uint64_t{0}) continue;
-        lower(rank_of(b), other);
+        lower(place_of(b), other);
         if (other != name) continue;
-        count += count_of(not_found_order_[rank_of(b)]);
+        count += count_of(place_of(b));
         keys[b] = ~std::uint64_t{0};  // taken
       }
       ++files.files;
@@ -465,8 +500,7 @@ ModelScan::NotFoundFiles ModelScan::FilesNotFound(std::size_t most) const {
     run = end;
   }
   KeepFirst(first, most);
-  for (const auto& [rank, count] : first)
-    files.first.push_back({std::string(tokens_.Text(not_found_order_[rank])), count});
+  for (const auto& [place, count] : first) files.first.push_back({std::string(tokens_.Text(token_of(place))), count});
   return files;
 }
 

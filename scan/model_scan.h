@@ -151,8 +151,17 @@ class ModelScan {
   /// past its room, and those met before the name found an embedded file.
   std::unordered_map<std::uint32_t, std::int64_t> not_found_elsewhere_;
   /// The names that led nowhere, in the order their first reference was
-  /// counted: a name may have been read earlier in a line that is not scanned.
+  /// counted (a name may have been read earlier in a line that is not
+  /// scanned): while that is the order of their numbers, as it nearly always
+  /// is, only the last one; kept whole from the first name out of order.
+  bool not_found_in_order_ = true;
+  std::uint32_t last_not_found_ = kNone;
   std::vector<std::uint32_t> not_found_order_;
+  /// Notes a name's first reference that led nowhere.
+  void NoteNotFound(std::uint32_t token);
+  /// The names with references that led nowhere, by number.
+  std::vector<std::uint32_t> NotFoundByNumber() const;
+  std::int64_t NotFoundCount(std::uint32_t token) const;
   std::deque<DiskFile> files_;                       ///< stable while sections are being read
   std::map<fs::Identity, std::uint32_t> file_ids_;   ///< by the file's identity
   std::unordered_map<std::string, Model> embedded_;  ///< by lower-cased name with "/" for "\"
