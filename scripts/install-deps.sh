@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev libstb-dev zlib1g-dev libexpat1-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xdotool imagemagick x11-utils time
+  xvfb xdotool openbox imagemagick x11-utils time
   clang clang-format libclang-rt-14-dev
   desktop-file-utils man-db groff-base dpkg-dev file
   chromium chromium-driver python3-selenium poppler-utils
@@ -17,7 +17,7 @@ packages=(
 # --windows: what the Windows build needs besides (scripts/build-windows.sh).
 if [ "${1:-}" = "--windows" ]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis
-    openbox xclip)  # the desktop program's end-to-end test
+    xclip)  # the desktop program's end-to-end test
 fi
 
 missing=()

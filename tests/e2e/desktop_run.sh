@@ -24,6 +24,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$kelvanor" x.ldr 2>"$tmp/n
 grep -q "needs a display.*kelvanor-cli" "$tmp/nodisplay" || fail "without a display: $(cat "$tmp/nodisplay")"
 
 start_display "$tmp" || fail "Xvfb did not start"
+command -v openbox >/dev/null || fail "openbox is missing: run scripts/install-deps.sh"
 openbox >/dev/null 2>&1 &  # a window manager, as on a desktop
 wm_pid=$!
 
