@@ -94,9 +94,19 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   std::wstring environment = Environment(env);
   const std::wstring folder = win::Wide(cwd);
   PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                      environment.data(), cwd.empty() ? nullptr : folder.c_str(), &startup, &process);
-  const DWORD start_error = started ? 0 : GetLastError();
+  bool started = false;
+  DWORD start_error = 0;
+  // Under load Wine now and then fails to create a process with
+  // ERROR_INTERNAL_ERROR (about once in 30 runs of the suite beside a
+  // build, here); nothing of the program ran, so it is started again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::wstring command = line;  // CreateProcessW may change it
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                             environment.data(), cwd.empty() ? nullptr : folder.c_str(), &startup, &process);
+    start_error = started ? 0 : GetLastError();
+    if (start_error != ERROR_INTERNAL_ERROR) break;
+    Sleep(100);
+  }
   CloseHandle(out_write);
   CloseHandle(err_write);
   CloseHandle(nothing);
