@@ -44,7 +44,7 @@ PATH="$tmp/bin:$PATH" "$kelvanor" "$model" 2>"$tmp/stderr" &
 pid=$!
 
 dialog=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared"
-xdotool windowfocus --sync "$dialog"
+focus_window "$dialog" || fail "dialog took no focus"
 xdotool type --delay 5 "$report"
 xdotool key Return
 
@@ -64,7 +64,7 @@ echo "desktop run: report written and viewer started"
 answer_save_dialog() {
   local downs=$1 path=$2
   dialog=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared for $path"
-  xdotool windowfocus --sync "$dialog"
+  focus_window "$dialog" || fail "dialog took no focus"
   # Files of type: the box along the dialog's foot.
   eval "$(xdotool getwindowgeometry --shell "$dialog")"
   xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 27)) click 1
@@ -117,7 +117,8 @@ answer_save_dialog 1 "$tmp/noise/list.html"
 await 30 no_window "^Save Parts List As\.\.\.$" || fail "the save dialog did not close"
 progress=$(await_window "^Processing LDraw file\.\.\.$" "progress window") || fail "no progress window while drawing"
 printf 'old list' > "$tmp/noise/list.html"
-xdotool windowactivate --sync "$progress" key alt+F4
+focus_window "$progress" || fail "progress took no focus"
+xdotool key alt+F4
 await_exit "$pid" 60 || fail "kelvanor did not stop when its window was closed"
 wait "$pid" || fail "kelvanor exited with status $?: $(cat "$tmp/stderr")"
 [ "$(cat "$tmp/noise/list.html")" = "old list" ] || fail "the old file was changed"

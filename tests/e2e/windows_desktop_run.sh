@@ -65,16 +65,17 @@ pid=$!
 chooser=$(await_window "^Browse for Folder$" "folder chooser") || fail "no folder chooser appeared"
 sleep 1
 shot folder-chooser
-xdotool windowactivate --sync "$chooser" key Return
+focus_window "$chooser" || fail "chooser took no focus"
+xdotool key Return
 open=$(await_window "^Browse for Model to Generate Parts List For\.\.\.$" "open dialog") || fail "no open dialog appeared"
 [ "$(cat "$user_ini")" = "$(printf '[LDraw]\r\nBaseDirectory=%s\r' "$library")" ] ||
   fail "ldraw.ini holds: $(cat "$user_ini")"
-xdotool windowactivate --sync "$open"
+focus_window "$open" || fail "open took no focus"
 paste "$model"
 shot open-dialog
 xdotool key Return
 save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared"
-xdotool windowactivate --sync "$save"
+focus_window "$save" || fail "save took no focus"
 report_win="$(win "$tmp/My Réports")\\parts lïst"
 paste "$report_win"
 shot save-dialog
@@ -104,7 +105,7 @@ echo "windows desktop run: library chosen and stored, report written and shown"
 "$wine_run" "$kelvanor" "$model" >"$tmp/out" 2>&1 &
 pid=$!
 save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared the second time"
-xdotool windowactivate --sync "$save"
+focus_window "$save" || fail "save took no focus"
 xdotool key --delay 100 alt+t Down Return
 xdotool key --delay 100 alt+n
 paste "$(win "$tmp/My Réports")\\with pictures"
@@ -121,7 +122,7 @@ echo "windows desktop run: parts list with pictures written"
 "$wine_run" "$kelvanor" "$model" >"$tmp/out" 2>&1 &
 pid=$!
 save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared the third time"
-xdotool windowactivate --sync "$save"
+focus_window "$save" || fail "save took no focus"
 xdotool key --delay 100 alt+t Down Down Return
 xdotool key --delay 100 alt+n
 paste "$(win "$tmp/My Réports")\\wanted"
@@ -142,7 +143,7 @@ printf '[LDraw]\r\nBaseDirectory=%s\r\n' "$(win "$tmp/noise/lib")" > "$user_ini"
 "$wine_run" "$kelvanor" "$(win "$tmp/noise/noise.ldr")" >"$tmp/out" 2>&1 &
 pid=$!
 save=$(await_window "^Save Parts List As\.\.\.$" "save dialog") || fail "no save dialog appeared for the noise"
-xdotool windowactivate --sync "$save"
+focus_window "$save" || fail "save took no focus"
 xdotool key --delay 100 alt+t Down Return
 xdotool key --delay 100 alt+n
 paste "$(win "$tmp/noise")\\list.html"
@@ -152,7 +153,8 @@ progress=$(await_window "^Processing LDraw file\.\.\.$" "progress window") || fa
 printf 'old list' > "$tmp/noise/list.html"
 sleep 1
 shot drawing
-xdotool windowactivate --sync "$progress" key alt+F4
+focus_window "$progress" || fail "progress took no focus"
+xdotool key alt+F4
 ended "$pid" 0
 [ "$(cat "$tmp/noise/list.html")" = "old list" ] || fail "the old file was changed"
 [ "$(ls "$tmp/noise")" = "$(printf 'lib\nlist.html\nnoise.ldr')" ] || fail "left behind: $(ls "$tmp/noise")"
@@ -164,6 +166,7 @@ pid=$!
 box=$(await_window "^Kelvanor$" "message box") || fail "no message box for a missing model"
 sleep 0.5
 shot file-not-found
-xdotool windowactivate --sync "$box" key Return
+focus_window "$box" || fail "box took no focus"
+xdotool key Return
 ended "$pid" 1
 echo "windows desktop run: File not found! for a missing model"

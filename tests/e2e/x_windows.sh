@@ -47,6 +47,14 @@ await_window() {
   return 1
 }
 
+# focus_window ID: gives the window the keyboard, once it can take it: a
+# window the window manager has not shown yet refuses the focus with an X
+# error, so it is asked again until the deadline.
+focus_window() {
+  await 30 timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null || return 1
+  sleep 0.2  # its controls ready for keys
+}
+
 # no_window PATTERN: whether no window's title matches PATTERN.
 no_window() { [ -z "$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)" ]; }
 
