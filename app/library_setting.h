@@ -1,8 +1,13 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "library.h"
+#include "search_folders.h"
 
 namespace kelvanor {
 
@@ -24,8 +29,28 @@ struct LibrarySetting {
 
 /// BaseDirectory in section LDraw of the first of these ldraw.ini files that
 /// names a folder (a missing file or key, an empty value or "ERROR" names
-/// none; "" stands for no file).
-std::optional<std::string> StoredLibraryFolder(std::initializer_list<std::string> ini_files);
+/// none; "" stands for no file). from, when given, is set to that file.
+std::optional<std::string> StoredLibraryFolder(const std::vector<std::string>& ini_files, std::string* from = nullptr);
+
+/// What a run's library is made of.
+struct LibrarySources {
+  std::string root;                      ///< the library folder, or a zip archive of it
+  std::string root_origin;               ///< where the root came from, for the user
+  std::optional<std::string> model_dir;  ///< ends in "/", or "" for the current folder
+  std::vector<std::string> ini_files;    ///< the ldraw.ini files read, in order
+  std::vector<std::string> search_dirs;  ///< folders given on the command line
+  EnvironmentLookup environment;
+};
+
+/// Opens the run's library, with the user's own folders (see SearchEntries)
+/// and then search_dirs. Nothing, with error saying why, when the root is an
+/// archive that cannot be read.
+std::unique_ptr<Library> OpenLibrary(const LibrarySources& sources, std::string& error);
+
+/// The folders a library searches, in order, each with what made it
+/// searched; then the folders named but left out, and why: the answer to
+/// "why is my part not found".
+std::string SearchFoldersText(const Library& library);
 
 /// Settles the library root: BaseDirectory in section LDraw of ldraw.ini in
 /// settings_folder, else of shared_ini (a file other programs keep; "" for
@@ -33,7 +58,9 @@ std::optional<std::string> StoredLibraryFolder(std::initializer_list<std::string
 /// asked with browser (starting at browse_start) and the answer is stored in
 /// settings_folder. Nothing when the user chose no folder; the settings file
 /// is then untouched.
+/// ldrawini, when not "", is read first (the file the LDRAWINI variable names).
 std::optional<LibrarySetting> FindLibraryRoot(const std::string& settings_folder, FolderBrowser& browser,
-                                              const std::string& browse_start, const std::string& shared_ini = "");
+                                              const std::string& browse_start, const std::string& shared_ini = "",
+                                              const std::string& ldrawini = "");
 
 }  // namespace kelvanor

@@ -59,7 +59,7 @@ std::vector<render::Rgba> Paint(const render::Mesh& mesh, const BuyingListData& 
 
 }  // namespace
 
-bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, const std::string& library_root,
+bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, const Library& library,
                        DrawObserver* observer, std::chrono::steady_clock::duration budget,
                        std::vector<std::string>& warnings) {
   const std::vector<BuyingListRow>& rows = list.rows();
@@ -90,7 +90,7 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   std::deque<Part> parts(jobs.empty() ? 0 : jobs.back().part + 1);
   for (const Job& job : jobs) ++parts[job.part].jobs_left;
   const auto deadline = std::chrono::steady_clock::now() + budget;
-  render::GeometryLibrary library(ModelScan::PartFolders(library_root));
+  render::GeometryLibrary files(library.PartFolders());
   std::atomic<std::size_t> next{0}, drawn{0}, left_out{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;  // for scratch_, where_, warnings and error
@@ -112,9 +112,8 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
     const PartRecord& part = *rows[first].part;
     std::call_once(work.built, [&] {
       // A part file that cannot be read now gives an empty picture.
-      const auto geometry = library.Find(part.file_name);
-      work.mesh =
-          std::make_shared<const render::Mesh>(geometry ? render::BuildMesh(*geometry, library) : render::Mesh{});
+      const auto geometry = files.Find(part.file_name);
+      work.mesh = std::make_shared<const render::Mesh>(geometry ? render::BuildMesh(*geometry, files) : render::Mesh{});
     });
     const render::Mesh& mesh = *work.mesh;
     std::vector<render::PartColour> colours;
@@ -179,35 +178,35 @@ void RowPictures::Append(std::size_t row, std::string& out) {
     scratch_.Read(offset, size, out);
 }
 
-bool WritePartsList(PartsListPage page, const BuyingListData& data, const std::string& library_root,
+bool WritePartsList(PartsListPage page, const BuyingListData& data, const Library& library,
                     std::vector<std::string>& warnings, const TextSink& sink, DrawObserver* observer,
                     std::chrono::steady_clock::duration budget) {
   const BuyingListRows rows(data);
   RowPictures pictures;
-  if (!pictures.Draw(rows, data, library_root, observer, budget, warnings)) return false;
+  if (!pictures.Draw(rows, data, library, observer, budget, warnings)) return false;
   page.pictures_left_out = pictures.left_out();
   WritePartsListHtml(
       page, data, rows, [&](std::size_t row, std::string& out) { pictures.Append(row, out); }, sink);
   return true;
 }
 
-BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const std::string& library_root,
+BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const Library& library,
                               const ColourTable& colours, std::vector<ModelScan::NotFound> not_found) {
-  return {model_path,           scan.total_parts(), BuyingList(scan.parts(), library_root),
+  return {model_path,           scan.total_parts(), BuyingList(scan.parts(), library),
           std::move(not_found), &scan.colours(),    &colours};
 }
 
 PartsListFileResult WritePartsListFile(const std::string& report_path, const std::string& model_path,
-                                       const std::string& model_name, const ModelScan& scan,
-                                       const std::string& library_root, DrawObserver* observer) {
-  const ColourTable colours(library_root);
-  const BuyingListData list = MakeBuyingList(model_path, scan, library_root, colours, scan.FilesNotFound().first);
+                                       const std::string& model_name, const ModelScan& scan, const Library& library,
+                                       DrawObserver* observer) {
+  const ColourTable colours(library);
+  const BuyingListData list = MakeBuyingList(model_path, scan, library, colours, scan.FilesNotFound().first);
   std::vector<std::string> warnings;  // a picture drawn in part still shows the part
   FileWriter file(report_path);
   if (file.error()) return {file.Commit(), false};
   try {
     if (!WritePartsList(
-            {MakeReportHeader(model_path), model_name.empty() ? model_path : model_name}, list, library_root, warnings,
+            {MakeReportHeader(model_path), model_name.empty() ? model_path : model_name}, list, library, warnings,
             [&file](std::string_view piece) { file.Write(piece); }, observer))
       return {std::nullopt, true};  // the old file stays as it was
   } catch (const std::runtime_error& e) {
@@ -217,9 +216,9 @@ PartsListFileResult WritePartsListFile(const std::string& report_path, const std
 }
 
 std::optional<std::string> WriteWantedListFile(const std::string& report_path, const std::string& model_path,
-                                               const ModelScan& scan, const std::string& library_root) {
-  const ColourTable colours(library_root);
-  const BuyingListData list = MakeBuyingList(model_path, scan, library_root, colours, {});
+                                               const ModelScan& scan, const Library& library) {
+  const ColourTable colours(library);
+  const BuyingListData list = MakeBuyingList(model_path, scan, library, colours, {});
   const WantedList wanted = MakeWantedList(list);
   FileWriter file(report_path);
   if (!file.error()) WriteWantedListXml(wanted, list, [&file](std::string_view piece) { file.Write(piece); });

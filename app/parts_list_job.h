@@ -58,8 +58,8 @@ class RowPictures {
   /// Draws them all, telling observer (if any); false when it said stop.
   /// A part whose files are too large to draw whole is drawn in part, and
   /// named in warnings; pictures past budget are left out.
-  bool Draw(const BuyingListRows& rows, const BuyingListData& data, const std::string& library_root,
-            DrawObserver* observer, std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings);
+  bool Draw(const BuyingListRows& rows, const BuyingListData& data, const Library& library, DrawObserver* observer,
+            std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings);
   /// Appends row's picture, a PNG in base64, to out (an empty picture for
   /// one left out).
   void Append(std::size_t row, std::string& out);
@@ -74,12 +74,12 @@ class RowPictures {
 
 /// The buying list of a finished scan (by colour) of model_path: moved
 /// parts followed, colours from colours.
-BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const std::string& library_root,
+BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const Library& library,
                               const ColourTable& colours, std::vector<ModelScan::NotFound> not_found);
 
 /// The parts list with pictures of a buying list, to sink; false when the
 /// observer said stop.
-bool WritePartsList(PartsListPage page, const BuyingListData& data, const std::string& library_root,
+bool WritePartsList(PartsListPage page, const BuyingListData& data, const Library& library,
                     std::vector<std::string>& warnings, const TextSink& sink, DrawObserver* observer = nullptr,
                     std::chrono::steady_clock::duration budget = kPagePictureBudget);
 
@@ -92,13 +92,13 @@ struct PartsListFileResult {
   bool stopped = false;
 };
 PartsListFileResult WritePartsListFile(const std::string& report_path, const std::string& model_path,
-                                       const std::string& model_name, const ModelScan& scan,
-                                       const std::string& library_root, DrawObserver* observer = nullptr);
+                                       const std::string& model_name, const ModelScan& scan, const Library& library,
+                                       DrawObserver* observer = nullptr);
 
 /// Writes the BrickLink wanted list of a finished scan (by colour, with
 /// BrickLink keywords) to report_path, whole or not at all: nothing, or
 /// "path: reason".
 std::optional<std::string> WriteWantedListFile(const std::string& report_path, const std::string& model_path,
-                                               const ModelScan& scan, const std::string& library_root);
+                                               const ModelScan& scan, const Library& library);
 
 }  // namespace kelvanor

@@ -31,7 +31,7 @@ TEST(PartsListJob, PicturesPastThePagesBudgetAreLeftOut) {
   std::vector<std::string> warnings;
   std::string page;
   ASSERT_TRUE(WritePartsList(
-      {{"m.ldr", "today", "Kelvanor", "", ""}, "Model"}, data, dir.path() + "lib/", warnings,
+      {{"m.ldr", "today", "Kelvanor", "", ""}, "Model"}, data, *Library::Folder(dir.path() + "lib/"), warnings,
       [&](std::string_view piece) { page += piece; }, nullptr, std::chrono::seconds(0)));
   EXPECT_NE(page.find("<p class=\"note\">3 pictures are left out: drawing them all would have taken too long.</p>"),
             std::string::npos);

@@ -17,15 +17,19 @@ bool NoFileChosen(const CommonDialog& dialog) {
 }  // namespace
 
 int ExitStatus(RunEnd end) {
-  return end == RunEnd::kFileNotFound || end == RunEnd::kReportNotWritten || end == RunEnd::kOutOfMemory ? 1 : 0;
+  return end == RunEnd::kFileNotFound || end == RunEnd::kLibraryUnreadable || end == RunEnd::kReportNotWritten ||
+                 end == RunEnd::kOutOfMemory
+             ? 1
+             : 0;
 }
 
 namespace {
 
 RunEnd Run(const std::string& argument_text, RunContext& context) {
   CommonDialog dialog(context.files);
+  const std::string ldrawini = context.environment("LDRAWINI").value_or("");
   const auto library =
-      FindLibraryRoot(context.settings_folder, context.folders, context.browse_start, context.shared_ini);
+      FindLibraryRoot(context.settings_folder, context.folders, context.browse_start, context.shared_ini, ldrawini);
   if (!library) return RunEnd::kNoLibraryFolder;
 
   BoundedTexts filter_names{1, {"LDraw Models (*.dat, *.ldr)"}};
@@ -57,7 +61,20 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
   // Counted by colour too, with parts' BrickLink numbers, for the parts list
   // with pictures and the wanted list.
   ModelNameKeeper observer(context.window);
-  ModelScan scan(library->strLDrawDir, model_dir, observer, true, HeaderKeywords::kBricklink);
+  // The library's own folders, then the user's (from the environment or ldraw.ini).
+  std::string library_error;
+  const auto opened = OpenLibrary({library->strLDrawDir,
+                                   "BaseDirectory",
+                                   model_dir,
+                                   {ldrawini, library->strWinDir + "ldraw.ini", context.shared_ini},
+                                   {},
+                                   context.environment},
+                                  library_error);
+  if (!opened) {
+    context.desktop.MessageBox(library_error);
+    return RunEnd::kLibraryUnreadable;
+  }
+  ModelScan scan(*opened, observer, true, HeaderKeywords::kBricklink);
   if (!context.window.RunScan([&] { return scan.Run(model); })) return RunEnd::kWindowClosed;
 
   filter_names.values = {"Text Files (*.txt)", "Parts List with Pictures (*.html)", "BrickLink Wanted List (*.xml)"};
@@ -83,14 +100,14 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
     // The pictures take a while: drawn with the window up, counting them.
     PartsListFileResult result;
     if (!context.window.RunScan([&] {
-          result = WritePartsListFile(report_path, model, observer.name(), scan, library->strLDrawDir, &context.window);
+          result = WritePartsListFile(report_path, model, observer.name(), scan, *opened, &context.window);
           return !result.stopped;
         }))
       return RunEnd::kWindowClosed;
     error = result.error;
   } else {
-    error = type == 3 ? WriteWantedListFile(report_path, model, scan, library->strLDrawDir)
-                      : WriteReportFile(report_path, model, scan);
+    error =
+        type == 3 ? WriteWantedListFile(report_path, model, scan, *opened) : WriteReportFile(report_path, model, scan);
   }
   if (error) {
     context.desktop.MessageBox(*error);

@@ -7,6 +7,8 @@
 #include "library_setting.h"
 #include "parts_list_job.h"
 #include "scan_observer.h"
+#include "search_folders.h"
+#include "settings.h"
 
 namespace kelvanor {
 
@@ -43,25 +45,28 @@ struct RunContext {
   FolderBrowser& folders;
   FileChooser& files;
   DesktopServices& desktop;
-  std::string settings_folder;  ///< where ldraw.ini lives
-  std::string browse_start;     ///< where the library folder chooser starts
-  std::string shared_ini = {};  ///< an ldraw.ini read when the user's names no library; "" for none
+  std::string settings_folder;                  ///< where ldraw.ini lives
+  std::string browse_start;                     ///< where the library folder chooser starts
+  std::string shared_ini = {};                  ///< an ldraw.ini read when the user's names no library; "" for none
+  EnvironmentLookup environment = Environment;  ///< LDRAWINI, LDRAWSEARCH and the home folder
 };
 
 /// How a run ended.
 enum class RunEnd {
-  kNoLibraryFolder,   ///< no library folder was chosen
-  kOpenCancelled,     ///< the open dialog was cancelled
-  kFileNotFound,      ///< the model on the command line cannot be read
-  kWindowClosed,      ///< the user closed the progress window
-  kSaveCancelled,     ///< the save dialog was cancelled
-  kReportNotWritten,  ///< the report could not be written whole
-  kOutOfMemory,       ///< memory ran out during the scan or the report
-  kViewerStarted,     ///< the report was written and the viewer started
+  kNoLibraryFolder,    ///< no library folder was chosen
+  kOpenCancelled,      ///< the open dialog was cancelled
+  kFileNotFound,       ///< the model on the command line cannot be read
+  kLibraryUnreadable,  ///< the library is an archive that cannot be read
+  kWindowClosed,       ///< the user closed the progress window
+  kSaveCancelled,      ///< the save dialog was cancelled
+  kReportNotWritten,   ///< the report could not be written whole
+  kOutOfMemory,        ///< memory ran out during the scan or the report
+  kViewerStarted,      ///< the report was written and the viewer started
 };
 
 /// The program's exit status for each end: 1 for a model not found, a
-/// report not written or memory run out, else 0.
+/// library archive that cannot be read, a report not written or memory run
+/// out, else 0.
 int ExitStatus(RunEnd end);
 
 /// The whole desktop job: library folder, model (argument_text, or the open

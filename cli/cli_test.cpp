@@ -5,6 +5,7 @@
 
 #include "run_program.h"
 #include "temp_dir.h"
+#include "zip_writer.h"
 
 namespace kelvanor {
 namespace {
@@ -35,7 +36,10 @@ class CliTest : public ::testing::Test {
                  {"LC_ALL", "C"},
                  {"XDG_CONFIG_HOME", dir.path() + "config"},
                  {"USERPROFILE", dir.path() + "config"},  // the settings folder on Windows
-                 {"LDRAWDIR", std::nullopt}};
+                 {"LDRAWDIR", std::nullopt},
+                 {"LDRAWINI", std::nullopt},
+                 {"LDRAWSEARCH", std::nullopt},
+                 {"LDRAWSEARCH01", std::nullopt}};
     env.merge(fixed);
     ProgramResult r = testing::RunProgram(KELVANOR_CLI, args, env, dir.path());
 #ifdef _WIN32
@@ -223,6 +227,10 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
       {"no model", {"-L", "lib"}, 2, "MODEL is required"},
       {"unknown option", {"--colour", "work/house.ldr"}, 2, "The following argument was not expected: --colour"},
       {"bad format", {"-f", "xml", "work/house.ldr"}, 2, "--format: xml not in {text,csv,json,html,bricklink}"},
+      {"library archive damaged",
+       {"-L", "config/ldraw.ini", "work/house.ldr"},
+       1,
+       "kelvanor-cli: config/ldraw.ini: not a zip archive that can be read\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +239,120 @@ TEST_F(CliTest, ExitStatusAndMessageForEachFailure) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
   }
-  EXPECT_EQ(dir.List(), "config folder.ldr lib other work");
+  EXPECT_EQ(dir.List(), "config folder.ldr lib other work");  // nothing written, not even from an archive
+}
+
+// The user's own folders, from the first source set, after the library's;
+// --print-search-folders says which, and why others are not searched.
+TEST_F(CliTest, PartsInTheUsersOwnFolders) {
+  dir.Write("home/custom/parts/mine.dat", CrLf({"0 My Own Part", "0 BFC CERTIFY CCW"}));
+  dir.Write("home/custom/parts/3001.dat", CrLf({"0 Custom Brick That Loses"}));
+  dir.Write("flat/Flat.dat", CrLf({"0 Flat Folder Part"}));
+  dir.Write("work/custom.ldr", CrLf({Ref("3001.dat"), Ref("MINE.dat"), Ref("flat.dat")}));
+  dir.Write("my.ini", "[LDrawSearch]\r\n1=<HOMEDIR>\\custom\r\n2=<MODELDIR>\\..\\flat\r\n");
+  const Env home = {{"HOME", dir.path() + "home"}, {"USERPROFILE", dir.path() + "home"}};
+  struct Case {
+    const char* name;
+    Env env;
+    std::vector<std::string> args;
+    std::string searched;  // the lines after the library's own
+  } cases[] = {
+      {"LDRAWSEARCH",
+       {{"LDRAWSEARCH", "<HIDE><HOMEDIR>\\custom|<MODELDIR>\\..\\flat|gone"}, {"LDRAWSEARCH01", "unused"}},
+       {},
+       "  HOME/custom/  LDRAWSEARCH, entry 1\n"
+       "  HOME/custom/parts/  LDRAWSEARCH, entry 1\n"
+       "  work/../flat/  LDRAWSEARCH, entry 2\n"
+       "Not searched:\n"
+       "  gone/  LDRAWSEARCH, entry 3: not there\n"},
+      {"LDRAWSEARCHnn, then the option",
+       {{"LDRAWSEARCH01", "<HOMEDIR>/custom/parts"}, {"LDRAWSEARCH02", "\"flat\""}},
+       {"--search-dir", "lib/parts", "--search-dir", "flat"},
+       "  HOME/custom/parts/  LDRAWSEARCH01\n"
+       "  flat/  LDRAWSEARCH02\n"
+       "Not searched:\n"
+       "  lib/parts/  --search-dir: searched already\n"
+       "  flat/  --search-dir: searched already\n"},
+      {"the ldraw.ini LDRAWINI names",
+       {{"LDRAWINI", dir.path() + "my.ini"}},
+       {},
+       "  HOME/custom/  [LDrawSearch] 1 in " + dir.path() +
+           "my.ini\n"
+           "  HOME/custom/parts/  [LDrawSearch] 1 in " +
+           dir.path() +
+           "my.ini\n"
+           "  work/../flat/  [LDrawSearch] 2 in " +
+           dir.path() + "my.ini\n"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.env.insert(home.begin(), home.end());
+    auto args = c.args;
+    args.insert(args.end(), {"-L", "lib", "--print-search-folders", "work/custom.ldr"});
+    ProgramResult r = Run(args, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (std::size_t at; (at = r.out.find(dir.path() + "home")) != std::string::npos;)
+      r.out.replace(at, dir.path().size() + 4, "HOME");
+    // Columns as wide as the longest folder: compared as two spaces.
+    for (std::size_t at; (at = r.out.find("   ")) != std::string::npos;) r.out.erase(at, 1);
+    const std::string library =
+        "Searched, in this order:\n"
+        "  lib/models/  the library's models (--library), not there\n"
+        "  lib/parts/  the library (--library)\n"
+        "  lib/parts/s/  the library (--library), not there\n"
+        "  lib/p/  the library (--library), not there\n"
+        "  lib/p/48/  the library (--library), not there\n"
+        "  work/  the model's folder\n"
+        "  lib/Unofficial/parts/  the library (--library), not there\n"
+        "  lib/Unofficial/parts/s/  the library (--library), not there\n"
+        "  lib/Unofficial/p/  the library (--library), not there\n"
+        "  lib/Unofficial/p/48/  the library (--library), not there\n";
+    EXPECT_EQ(r.out.substr(0, library.size()), library);
+    EXPECT_EQ(r.out.substr(std::min(library.size(), r.out.size())), c.searched);
+    // And the parts are found there: the official one first.
+    args.erase(args.end() - 2);
+    args.insert(args.end() - 1, {"-f", "csv"});
+    r = Run(args, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n3001,Brick  2 x  4,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nMINE,My Own Part,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nflat,Flat Folder Part,"), std::string::npos) << r.out;
+  }
+}
+
+// A library as LDraw's complete.zip or as a zip of its folder gives the
+// same lists as the folder, in every format.
+TEST_F(CliTest, LibraryFromAZipArchive) {
+  const std::string quad = "4 16 0 0 0 10 0 0 10 10 0 0 10 0";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"parts/3001.dat", CrLf({"0 Brick  2 x  4", "0 BFC CERTIFY CCW", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat"})},
+      {"parts/s/3001s01.dat", CrLf({"0 ~Brick  2 x  4 Side", quad})},
+      {"parts/3003.dat", CrLf({"0 Brick  2 x  2", "0 BFC NOCERTIFY", quad})},
+      {"parts/3024.dat", CrLf({"0 Plate  1 x  1, Round \"Dot\"", "0 !KEYWORDS Bricklink 4073", quad})},
+      {"LDConfig.ldr", CrLf({"0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #808080",
+                             "0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333 ALPHA 128"})}};
+  std::vector<testing::ZipEntry> complete, root;
+  for (const auto& [name, text] : files) {
+    dir.Write("folder/" + name, text);
+    complete.push_back({"ldraw/" + name, text});
+    root.push_back({name, text});
+  }
+  dir.Write("complete.zip", testing::MakeZip(complete));
+  dir.Write("root.zip", testing::MakeZip(root));
+  dir.Write("work/coloured.ldr", CrLf({"0 Coloured", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", Ref("sub.ldr"),
+                                       "1 0 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat", Ref("3003.dat")}));
+  for (const char* format : {"text", "csv", "json", "html", "bricklink"}) {
+    SCOPED_TRACE(format);
+    const ProgramResult folder = Run({"-q", "-f", format, "-L", "folder", "work/coloured.ldr"});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_GT(folder.out.size(), 150u);
+    for (const char* zip : {"complete.zip", "root.zip"}) {
+      const ProgramResult zipped = Run({"-q", "-f", format, "-L", zip, "work/coloured.ldr"});
+      EXPECT_EQ(zipped.status, 0) << zipped.err;
+      EXPECT_EQ(zipped.out, folder.out) << zip;
+      EXPECT_EQ(zipped.err, folder.err) << zip;
+    }
+  }
 }
 
 #ifndef _WIN32  // a terminal of its own, by script(1)

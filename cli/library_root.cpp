@@ -1,18 +1,24 @@
 #include "library_root.h"
 
-#include <cstdlib>
-
 #include "library_setting.h"
 #include "report_job.h"
 #include "settings.h"
 
 namespace kelvanor {
 
-std::optional<std::string> CliLibraryRoot(const std::optional<std::string>& option) {
-  if (option && !option->empty()) return WithTrailingSlash(*option);
-  if (const auto env = Environment("LDRAWDIR"); env && !env->empty()) return WithTrailingSlash(*env);
-  // The user's ldraw.ini, then (on Windows) the one all users share.
-  if (auto stored = StoredLibraryFolder({LDrawIniPath(), SharedLDrawIniPath()})) return WithTrailingSlash(*stored);
+std::vector<std::string> CliIniFiles(const EnvironmentLookup& environment) {
+  return LDrawIniFiles(environment, {LDrawIniPath(), SharedLDrawIniPath()});
+}
+
+std::optional<CliLibrary> CliLibraryRoot(const std::optional<std::string>& option,
+                                         const std::vector<std::string>& ini_files,
+                                         const EnvironmentLookup& environment) {
+  if (option && !option->empty()) return CliLibrary{WithTrailingSlash(*option), "--library"};
+  if (const auto env = environment("LDRAWDIR"); env && !env->empty())
+    return CliLibrary{WithTrailingSlash(*env), "LDRAWDIR"};
+  std::string ini;
+  if (auto stored = StoredLibraryFolder(ini_files, &ini))
+    return CliLibrary{WithTrailingSlash(*stored), "BaseDirectory in " + ini};
   return std::nullopt;
 }
 

@@ -17,6 +17,7 @@
 #include "console.h"
 #include "export_formats.h"
 #include "library_root.h"
+#include "library_setting.h"
 #include "model_scan.h"
 #include "parts_list_job.h"
 #include "progress_line.h"
@@ -46,9 +47,19 @@ int main(int argc, char** argv) {
       "counted, described and sorted by name, by part number and by count.",
       "kelvanor-cli"};
   std::string library, output, format = "text", model;
-  bool quiet = false;
-  app.add_option("-L,--library", library, "LDraw library folder (default: $LDRAWDIR, else BaseDirectory in ldraw.ini)")
+  std::vector<std::string> search_dirs;
+  bool quiet = false, print_search_folders = false;
+  app.add_option("-L,--library", library,
+                 "LDraw library folder, or its zip archive (default: $LDRAWDIR, else BaseDirectory in ldraw.ini)")
       ->type_name("DIR");
+  app.add_option("--search-dir", search_dirs,
+                 "Also look for parts in DIR (and its parts/ and p/), after the library and the folders\n"
+                 "of $LDRAWSEARCH or [LDrawSearch] in ldraw.ini; may be given more than once")
+      ->type_name("DIR")
+      ->expected(1)
+      ->take_all();
+  app.add_flag("--print-search-folders", print_search_folders,
+               "Print the folders searched for parts, in order, each with where it came from, and exit");
   app.add_option("-o,--output", output, "Write the report to FILE instead of standard output")->type_name("FILE");
   app.add_option("-f,--format", format,
                  "Report format: text (default), or the buying list (each part in each colour) as csv, json,\n"
@@ -57,7 +68,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"text", "csv", "json", "html", "bricklink"}))
       ->type_name("FORMAT");
   app.add_flag("-q,--quiet", quiet, "Show no progress line");
-  app.add_option("MODEL", model, "The model file (.ldr, .dat or .mpd)")->required();
+  app.add_option("MODEL", model, "The model file (.ldr, .dat or .mpd)");
   app.set_version_flag("--version", std::string("kelvanor-cli ") + build::kVersion);
   try {
     // As UTF-8 whatever the system's code page; CLI11 wants them last first.
@@ -65,6 +76,7 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     std::reverse(arguments.begin(), arguments.end());
     app.parse(arguments);
+    if (model.empty() && !print_search_folders) throw CLI::RequiredError("MODEL");
   } catch (const CLI::Success& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -72,14 +84,27 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const auto root = CliLibraryRoot(library.empty() ? std::nullopt : std::optional<std::string>(library));
+  const std::vector<std::string> ini_files = CliIniFiles(Environment);
+  const auto root =
+      CliLibraryRoot(library.empty() ? std::nullopt : std::optional<std::string>(library), ini_files, Environment);
   if (!root) {
     return Fail(
         "no LDraw library folder: give --library DIR, set LDRAWDIR, or set BaseDirectory in section [LDraw] of " +
             LDrawIniPath(),
         kExitUsage);
   }
-  if (auto error = CannotRead(model)) return Fail(*error, kExitFailure);
+  if (!model.empty())
+    if (auto error = CannotRead(model)) return Fail(*error, kExitFailure);
+  std::string library_error;
+  const auto opened = OpenLibrary(
+      {root->root, root->origin, model.empty() ? std::nullopt : std::optional<std::string>(ModelFolder(model)),
+       ini_files, search_dirs, Environment},
+      library_error);
+  if (!opened) return Fail(library_error, kExitFailure);
+  if (print_search_folders) {
+    std::fputs(SearchFoldersText(*opened).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? EXIT_SUCCESS : kExitFailure;
+  }
 
   try {
     SilentObserver silent;
@@ -93,7 +118,7 @@ int main(int argc, char** argv) {
     // which parts' headers may hold.
     const HeaderKeywords keywords =
         format == "csv" || !buying_list ? HeaderKeywords::kSkip : HeaderKeywords::kBricklink;
-    ModelScan scan(*root, ModelFolder(model), observer, buying_list, keywords);
+    ModelScan scan(*opened, observer, buying_list, keywords);
     scan.Run(model);
     // The parts list with pictures shows on the line while they are drawn.
     if (format != "html") progress.reset();
@@ -104,8 +129,8 @@ int main(int argc, char** argv) {
     BuyingListData list;
     ColourTable colours;
     if (buying_list) {
-      colours = ColourTable(*root);
-      list = MakeBuyingList(model, scan, *root, colours, std::move(not_found.first));
+      colours = ColourTable(*opened);
+      list = MakeBuyingList(model, scan, *opened, colours, std::move(not_found.first));
     }
     WantedList wanted;
     if (format == "bricklink") wanted = MakeWantedList(list);
@@ -119,7 +144,7 @@ int main(int argc, char** argv) {
       else if (format == "bricklink")
         WriteWantedListXml(wanted, list, sink);
       else if (format == "html")
-        WritePartsList({MakeReportHeader(model), observer.name().empty() ? model : observer.name()}, list, *root,
+        WritePartsList({MakeReportHeader(model), observer.name().empty() ? model : observer.name()}, list, *opened,
                        warnings, sink, progress.get());
       else
         WriteReport(MakeReportHeader(model), scan.parts(), scan.total_parts(), sink);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::AsText(data, size);
   fuzz::WriteFile("lib/parts/a.dat", text);
   fuzz::WriteFile("lib/p/b.dat", text);
-  render::GeometryLibrary library(ModelScan::PartFolders(fuzz::Folder() + "lib/"));
+  render::GeometryLibrary library(Library::PartFolderPaths(fuzz::Folder() + "lib/"));
   const auto part = library.Find("a.dat");
   if (part == nullptr) std::abort();  // it is there
   const render::Mesh mesh = render::BuildMesh(*part, library);

@@ -74,6 +74,16 @@ LineReader::LineReader(const OpenFolder& folder, std::string_view name, std::siz
   Start(folder.OpenForReading(name), buffer_size);
 }
 
+LineReader::LineReader(std::size_t size, const std::function<bool(char* buffer)>& fill) {
+  capacity_ = size < 16 ? 16 : size;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + kReadAhead);
+  if (!fill(buffer_.get())) return;
+  std::memset(buffer_.get() + size, 0, kReadAhead);
+  end_ = size;
+  eof_ = true;
+  memory_size_ = size;
+}
+
 void LineReader::Start(int fd, std::size_t buffer_size) {
   fd_ = fd;
   if (fd_ < 0) return;
@@ -88,6 +98,7 @@ void LineReader::Start(int fd, std::size_t buffer_size) {
 }
 
 std::optional<std::uint64_t> LineReader::FileSize() const {
+  if (memory_size_) return *memory_size_;
   if (fd_ < 0) return std::nullopt;
   return fs::RegularFileSize(fd_);
 }
@@ -165,7 +176,7 @@ bool LineReader::ReadShortLine(std::string_view& line) {
 bool LineReader::ReadAnyLine(std::string_view& line) {
   line = {};
   blanks_valid_ = false;
-  if (fd_ < 0) return false;
+  if (!IsOpen()) return false;
   if (at_start_) {
     while (end_ - begin_ < 3 && Fill()) {
     }

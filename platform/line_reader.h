@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,11 +60,15 @@ class LineReader {
   explicit LineReader(const std::string& path, std::size_t buffer_size = 64 * 1024);
   /// The same for the file name in folder.
   LineReader(const OpenFolder& folder, std::string_view name, std::size_t buffer_size);
+  /// Reads size bytes that fill writes to the buffer it is given (a file
+  /// read whole from elsewhere, such as an archive); when fill fails, the
+  /// reader is closed.
+  LineReader(std::size_t size, const std::function<bool(char* buffer)>& fill);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || memory_size_.has_value(); }
 
   /// The file's size in bytes, when the system tells it.
   std::optional<std::uint64_t> FileSize() const;
@@ -125,6 +130,7 @@ class LineReader {
   std::string_view Decoded(const char* data, std::size_t size, bool ascii);
 
   int fd_ = -1;
+  std::optional<std::size_t> memory_size_;  // of a file read whole when the reader was made
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0;

@@ -120,6 +120,14 @@ void PathLookup::Locate(std::string_view folder, Folder& found) {
   found.missing = found.listing->state == Listing::State::kMissing;
 }
 
+std::optional<std::string> PathLookup::FindFolder(std::string_view folder) {
+  const std::lock_guard lock(mutex_);
+  const Folder& found = FolderOf(folder);
+  if (found.missing || fs::KindOf(found.resolved.empty() ? "." : found.resolved) != fs::Kind::kFolder)
+    return std::nullopt;
+  return found.resolved;
+}
+
 std::optional<std::string> PathLookup::FindFile(std::string_view folder, std::string_view token) {
   const auto found = Find(folder, token);
   if (!found) return std::nullopt;

@@ -26,6 +26,9 @@ namespace kelvanor {
 /// Folder listings are read once and kept for the lookup's life.
 class PathLookup {
  public:
+  /// Files are numbered from first_number up.
+  explicit PathLookup(std::uint32_t first_number = 0) : files_numbered_(first_number) {}
+
   /// A file found: where it is, and a number that every name leading to it
   /// finds, so that callers can keep what they learn of it by number. What
   /// it points to lives as long as the lookup.
@@ -43,6 +46,10 @@ class PathLookup {
   /// names in folders listed before run side by side without a lock, a
   /// folder is listed by one.
   std::optional<Found> Find(std::string_view folder, std::string_view token);
+
+  /// Where folder is on disk (matched as a token's folders are), spelled as
+  /// there and ending in "/", or nothing when it is not there.
+  std::optional<std::string> FindFolder(std::string_view folder);
 
   /// The same file's path, spelled as found on disk.
   std::optional<std::string> FindFile(std::string_view folder, std::string_view token);
@@ -98,10 +105,10 @@ class PathLookup {
   std::unordered_map<std::string, Folder> folders_;
   /// Folders found lately, for lookups without the lock: the first
   /// recent_count_ are complete and stay as they are.
-  std::array<std::pair<std::string_view, const Folder*>, 16> recent_{};  // room for every place a name is looked for
+  std::array<std::pair<std::string_view, const Folder*>, 64> recent_{};  // room for every place a name is looked for
   std::atomic<std::size_t> recent_count_{0};
   const Folder* RecentFolder(std::string_view folder) const;
-  std::uint32_t files_numbered_ = 0;
+  std::uint32_t files_numbered_;
   std::unordered_map<std::string, std::uint32_t> unlisted_files_;                  // by path: number
   std::unordered_map<std::string, std::unique_ptr<OpenFolder>> unlisted_folders_;  // by path
   /// name lower-cased into out.

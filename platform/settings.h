@@ -18,6 +18,10 @@ std::string LDrawIniPath();
 /// keep it; none elsewhere ("").
 std::string SharedLDrawIniPath();
 
+/// The environment variable that names the user's home folder: HOME, on
+/// Windows USERPROFILE.
+extern const char* const kHomeVariable;
+
 /// An environment variable's value as UTF-8, or nothing when it is not set.
 std::optional<std::string> Environment(const char* name);
 

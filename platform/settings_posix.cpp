@@ -4,6 +4,8 @@
 
 namespace kelvanor {
 
+const char* const kHomeVariable = "HOME";
+
 std::string SettingsFolder() {
   std::string folder;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {

@@ -7,6 +7,8 @@
 
 namespace kelvanor {
 
+const char* const kHomeVariable = "USERPROFILE";
+
 std::optional<std::string> Environment(const char* name) {
   // The narrow environment is in the code page: read the wide one.
   const std::wstring wide_name = win::Wide(name);

@@ -92,8 +92,12 @@ void FileGeometry::AddLine(std::string_view line) {
 }
 
 FileGeometry ReadGeometry(const std::string& path) {
-  FileGeometry geometry;
   LineReader reader(path);
+  return ReadGeometry(reader);
+}
+
+FileGeometry ReadGeometry(LineReader& reader) {
+  FileGeometry geometry;
   if (!reader.IsOpen()) return geometry;
   std::string_view line;
   while (reader.ReadLine(line)) geometry.AddLine(line);
@@ -113,8 +117,13 @@ std::size_t BytesOf(const FileGeometry& g) {
 
 }  // namespace
 
-GeometryLibrary::GeometryLibrary(std::vector<std::string> folders, std::size_t budget)
+GeometryLibrary::GeometryLibrary(std::vector<TreeFolder> folders, std::size_t budget)
     : folders_(std::move(folders)), budget_(budget) {}
+
+GeometryLibrary::GeometryLibrary(const std::vector<std::string>& folders, std::size_t budget)
+    : own_tree_(std::make_unique<FolderTree>()), budget_(budget) {
+  for (const std::string& folder : folders) folders_.push_back({own_tree_.get(), folder});
+}
 
 std::shared_ptr<const FileGeometry> GeometryLibrary::Find(std::string_view name) {
   std::string key = text::ToLower(name);
@@ -129,9 +138,9 @@ std::shared_ptr<const FileGeometry> GeometryLibrary::Find(std::string_view name)
   }
   // Read outside the lock, so that threads read different files at once.
   std::call_once(entry->read, [&] {
-    for (const std::string& folder : folders_) {
-      if (const auto path = lookup_.FindFile(folder, key)) {
-        auto geometry = std::make_shared<FileGeometry>(ReadGeometry(*path));
+    for (const TreeFolder& folder : folders_) {
+      if (const auto file = folder.tree->Find(folder.folder, key)) {
+        auto geometry = std::make_shared<FileGeometry>(ReadGeometry(*folder.tree->Open(*file, 64 * 1024)));
         entry->bytes = BytesOf(*geometry);
         entry->geometry = std::move(geometry);
         return;

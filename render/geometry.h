@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "colour_code.h"
-#include "path_lookup.h"
+#include "file_tree.h"
 
 namespace kelvanor::render {
 
@@ -61,6 +61,7 @@ inline constexpr std::size_t kMostPrimitives = 1'000'000;
 
 /// Reads a file's geometry; an unreadable file gives none.
 FileGeometry ReadGeometry(const std::string& path);
+FileGeometry ReadGeometry(LineReader& reader);
 
 /// The files of a library's part folders, each read when first asked for
 /// and kept while they fit in a budget of memory: past it, files no one
@@ -70,8 +71,11 @@ class GeometryLibrary {
  public:
   static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
 
-  /// folders end in "/", in the order a name is looked for.
-  explicit GeometryLibrary(std::vector<std::string> folders, std::size_t budget = kDefaultBudget);
+  /// The folders in the order a name is looked for; their trees must
+  /// outlive the library.
+  explicit GeometryLibrary(std::vector<TreeFolder> folders, std::size_t budget = kDefaultBudget);
+  /// The same for folders on disk, each ending in "/".
+  explicit GeometryLibrary(const std::vector<std::string>& folders, std::size_t budget = kDefaultBudget);
 
   /// The file a reference names ("\" as "/", any letter case), or null
   /// when no folder holds it.
@@ -90,9 +94,9 @@ class GeometryLibrary {
   };
   void DropUnused(const Entry* keep);
 
-  std::vector<std::string> folders_;
+  std::unique_ptr<FolderTree> own_tree_;  // for folders given by path
+  std::vector<TreeFolder> folders_;
   const std::size_t budget_;
-  PathLookup lookup_;
   mutable std::mutex mutex_;                                         // guards what follows
   std::unordered_map<std::string, std::shared_ptr<Entry>> entries_;  // by lower-cased name with "/"
   std::size_t held_ = 0;

@@ -25,7 +25,7 @@ class RenderTest : public ::testing::Test {
   }
   // The part put together from the library in dir.
   Mesh Part(std::string_view name) {
-    library = std::make_unique<GeometryLibrary>(ModelScan::PartFolders(dir.path() + "ldraw/"));
+    library = std::make_unique<GeometryLibrary>(Library::PartFolderPaths(dir.path() + "ldraw/"));
     const auto part = library->Find(name);
     EXPECT_NE(part, nullptr) << name;
     return part ? BuildMesh(*part, *library) : Mesh{};
@@ -33,7 +33,7 @@ class RenderTest : public ::testing::Test {
   static Mesh FromLines(std::initializer_list<std::string_view> lines) {
     FileGeometry file;
     for (const std::string_view line : lines) file.AddLine(line);
-    GeometryLibrary none({});
+    GeometryLibrary none(std::vector<TreeFolder>{});
     return BuildMesh(file, none);
   }
   // The pixel where a point of the mesh lands.
@@ -183,11 +183,11 @@ TEST_F(RenderTest, GeometryKeptWithinItsBudget) {
   };
   for (int k = 0; k < 20; ++k) dir.Write(name("ldraw/parts/p", k), faces);
   const std::size_t one = [&] {
-    GeometryLibrary unbounded(ModelScan::PartFolders(dir.path() + "ldraw/"));
+    GeometryLibrary unbounded(Library::PartFolderPaths(dir.path() + "ldraw/"));
     unbounded.Find("p0.dat");
     return unbounded.held();
   }();
-  GeometryLibrary small(ModelScan::PartFolders(dir.path() + "ldraw/"), 4 * one);
+  GeometryLibrary small(Library::PartFolderPaths(dir.path() + "ldraw/"), 4 * one);
   const auto held = small.Find("p0.dat");  // in use: never dropped
   for (int k = 1; k < 20; ++k) {
     ASSERT_NE(small.Find(text::ToUpper(name("p", k))), nullptr);

@@ -6,7 +6,6 @@
 
 #include "model_scan.h"
 #include "part_header.h"
-#include "path_lookup.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -23,7 +22,7 @@ std::string Lower(std::string_view name) {
 // Where a moved part's chain of stubs ends, when it ends well.
 class MoveFollower {
  public:
-  explicit MoveFollower(const std::string& library_root) : folders_(ModelScan::PartFolders(library_root)) {}
+  explicit MoveFollower(const Library& library) : folders_(library.PartFolders()) {}
 
   std::optional<PartRecord> Follow(const PartRecord& stub) {
     std::vector<std::string> seen = {Lower(stub.file_name)};
@@ -46,14 +45,15 @@ class MoveFollower {
 
  private:
   std::optional<PartHeader> HeaderOf(std::string_view name) {
-    for (const std::string& folder : folders_)
-      if (const auto path = lookup_.FindFile(folder, name))
-        return ReadPartHeader(*path, name, HeaderKeywords::kBricklink);
+    for (const TreeFolder& folder : folders_)
+      if (const auto file = folder.tree->Find(folder.folder, name)) {
+        const auto reader = folder.tree->Open(*file, kPartHeaderReadSize);
+        return ReadPartHeader(*reader, name, HeaderKeywords::kBricklink);
+      }
     return std::nullopt;
   }
 
-  std::vector<std::string> folders_;
-  PathLookup lookup_;
+  std::vector<TreeFolder> folders_;
 };
 
 void Merge(PartRecord& into, const PartRecord& part) {
@@ -71,6 +71,10 @@ void Merge(PartRecord& into, const PartRecord& part) {
 }  // namespace
 
 std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const std::string& library_root) {
+  return BuyingList(parts, *Library::Folder(library_root));
+}
+
+std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const Library& library) {
   // The scan's parts differ in name, letter case ignored: as they are, they
   // are the list, but for what moved stubs lead to.
   std::vector<PartRecord> list;
@@ -91,7 +95,7 @@ std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const s
     Merge(list[it->second], counts);
   };
   // A part reached directly keeps its own spelling.
-  MoveFollower follower(library_root);
+  MoveFollower follower(library);
   for (const PartRecord& part : parts) {
     if (part.moved_to.empty()) continue;
     if (auto target = follower.Follow(part))

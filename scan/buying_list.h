@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "library.h"
 #include "part_table.h"
 
 namespace kelvanor {
@@ -13,6 +14,8 @@ namespace kelvanor {
 /// through further stubs; a loop, more than 16 steps or a target that is not
 /// there leaves the stub counted. Parts reached twice are one entry, under
 /// the spelling met first; counts and colours add up.
+std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const Library& library);
+/// The same in the library folder library_root.
 std::vector<PartRecord> BuyingList(const std::vector<PartRecord>& parts, const std::string& library_root);
 
 }  // namespace kelvanor

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "line_reader.h"
-#include "path_lookup.h"
 #include "text.h"
 
 namespace kelvanor {
@@ -25,13 +24,13 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 }  // namespace
 
-ColourTable::ColourTable(const std::string& library_root) {
-  PathLookup lookup;
-  const auto path = lookup.FindFile(library_root, "LDConfig.ldr");
-  if (!path) return;
-  LineReader reader(*path);
+ColourTable::ColourTable(const std::string& library_root) : ColourTable(*Library::Folder(library_root)) {}
+
+ColourTable::ColourTable(const Library& library) {
+  const auto reader = library.OpenColourTable();
+  if (!reader) return;
   std::string_view line;
-  while (reader.ReadLine(line)) AddLine(line);
+  while (reader->ReadLine(line)) AddLine(line);
 }
 
 void ColourTable::AddLine(std::string_view line) {

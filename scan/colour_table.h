@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "colour_code.h"
+#include "library.h"
 
 namespace kelvanor {
 
@@ -23,6 +24,8 @@ struct ColourDefinition {
 class ColourTable {
  public:
   ColourTable() = default;
+  explicit ColourTable(const Library& library);
+  /// The same for the library folder library_root.
   explicit ColourTable(const std::string& library_root);
 
   /// Reads definitions from the lines of an LDConfig.ldr.

@@ -87,7 +87,7 @@ LibraryResolver::Resolution LibraryResolver::Unpack(Packed packed) {
       break;
     case kSubModelFile: {
       const std::lock_guard lock(files_mutex_);
-      return {Resolution::Kind::kSubModelFile, &model_paths_[index], nullptr};
+      return {Resolution::Kind::kSubModelFile, &model_files_[index], nullptr};
     }
     case kPartSlot:
       return {Resolution::Kind::kPart, nullptr, &*HeaderSlot(static_cast<std::uint32_t>(index))->header};
@@ -133,11 +133,12 @@ void LibraryResolver::ResolveNext(std::unique_lock<std::mutex>& lock) {
 LibraryResolver::Packed LibraryResolver::Resolve(std::string_view name) {
   // A candidate that cannot be read counts as absent, like one not there.
   for (const Place& place : places_) {
-    const auto found = lookup_.Find(place.folder, name);
+    FileTree& tree = *place.where.tree;
+    const auto found = tree.Find(place.where.folder, name);
     if (!found) continue;
     if (place.sub_model) {
-      if (CanRead(*found)) return Pack(kSubModelFile, ModelPath(*found));
-    } else if (Packed packed; HasHeader(*found, name, packed)) {
+      if (CanRead(tree, *found)) return Pack(kSubModelFile, KeepModelFile(tree, *found));
+    } else if (Packed packed; HasHeader(tree, *found, name, packed)) {
       return packed;
     }
   }
@@ -146,12 +147,12 @@ LibraryResolver::Packed LibraryResolver::Resolve(std::string_view name) {
 
 // Each part file is opened once, however many names lead to it; a thread
 // that needs one another is reading waits for it.
-bool LibraryResolver::HasHeader(const PathLookup::Found& file, std::string_view name, Packed& packed) {
+bool LibraryResolver::HasHeader(FileTree& tree, const FileTree::File& file, std::string_view name, Packed& packed) {
   FileHeader* slot = HeaderSlot(file.number);
   if (slot == nullptr) {  // more files than the blocks hold: kept elsewhere
     const std::lock_guard lock(files_mutex_);
-    LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
-    std::optional<PartHeader> header = ReadPartHeader(reader, name, keywords_);
+    const auto reader = tree.Open(file, kPartHeaderReadSize);
+    std::optional<PartHeader> header = ReadPartHeader(*reader, name, keywords_);
     if (!header) return false;
     overflow_headers_.push_back(std::move(*header));
     packed = Pack(kPartOverflow, overflow_headers_.size() - 1);
@@ -171,8 +172,8 @@ bool LibraryResolver::HasHeader(const PathLookup::Found& file, std::string_view 
         resolver.header_read_.notify_all();
       }
     } done{*this, slot};
-    LineReader reader(*file.folder, file.name, kPartHeaderReadSize);
-    slot->header = ReadPartHeader(reader, name, keywords_);
+    const auto reader = tree.Open(file, kPartHeaderReadSize);
+    slot->header = ReadPartHeader(*reader, name, keywords_);
   } else {
     // Rare: two threads need the same file at once. (A condition variable
     // rather than the atomic's own wait, which misses wake-ups in some
@@ -199,17 +200,18 @@ LibraryResolver::FileHeader* LibraryResolver::HeaderSlot(std::uint32_t number) {
   return &(*block)[number % kBlockSize];
 }
 
-std::size_t LibraryResolver::ModelPath(const PathLookup::Found& file) {
+std::size_t LibraryResolver::KeepModelFile(FileTree& tree, const FileTree::File& file) {
+  std::string path = tree.Path(file);
   const std::lock_guard lock(files_mutex_);
-  model_paths_.push_back(file.Path());
-  return model_paths_.size() - 1;
+  model_files_.push_back({std::move(path), &tree, file});
+  return model_files_.size() - 1;
 }
 
 // Sub-model files are few: they are tried with the lock held.
-bool LibraryResolver::CanRead(const PathLookup::Found& file) {
+bool LibraryResolver::CanRead(FileTree& tree, const FileTree::File& file) {
   const std::lock_guard lock(files_mutex_);
   const auto [it, added] = readable_.try_emplace(file.number, false);
-  if (added) it->second = LineReader(*file.folder, file.name, 16).IsOpen();
+  if (added) it->second = tree.Open(file, 16)->IsOpen();
   return it->second;
 }
 

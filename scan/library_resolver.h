@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "file_tree.h"
 #include "part_header.h"
-#include "path_lookup.h"
 #include "string_table.h"
 
 namespace kelvanor {
@@ -30,13 +30,19 @@ class LibraryResolver {
  public:
   /// A folder where references are looked for, in order of precedence.
   struct Place {
-    std::string folder;  ///< ends in "/", or is empty for the current folder
-    bool sub_model;      ///< files here are models to read, not parts to count
+    TreeFolder where;
+    bool sub_model;  ///< files here are models to read, not parts to count
+  };
+  /// A sub-model file found.
+  struct SubModelFile {
+    std::string path;  ///< spelled as found
+    FileTree* tree;    ///< where to open it
+    FileTree::File file;
   };
   struct Resolution {
     enum class Kind { kNowhere, kSubModelFile, kPart } kind = Kind::kNowhere;
-    const std::string* path = nullptr;   ///< a sub-model file found, spelled as on disk
-    const PartHeader* header = nullptr;  ///< a part file's header
+    const SubModelFile* model = nullptr;  ///< a sub-model file found
+    const PartHeader* header = nullptr;   ///< a part file's header
   };
 
   /// names: where the names to resolve are, by number; it must outlive the
@@ -89,12 +95,12 @@ class LibraryResolver {
   void ResolveNext(std::unique_lock<std::mutex>& lock);
   Packed Resolve(std::string_view name);
   /// Whether the part file has a header, once read.
-  bool HasHeader(const PathLookup::Found& file, std::string_view name, Packed& packed);
+  bool HasHeader(FileTree& tree, const FileTree::File& file, std::string_view name, Packed& packed);
   /// The header's place for the file number, or nullptr past the blocks.
   FileHeader* HeaderSlot(std::uint32_t number);
-  bool CanRead(const PathLookup::Found& file);
-  /// The file's path, kept for the resolver's life, by number.
-  std::size_t ModelPath(const PathLookup::Found& file);
+  bool CanRead(FileTree& tree, const FileTree::File& file);
+  /// The file, kept for the resolver's life, by number.
+  std::size_t KeepModelFile(FileTree& tree, const FileTree::File& file);
 
   const StringTable& names_;
   const std::vector<Place> places_;
@@ -113,12 +119,11 @@ class LibraryResolver {
   bool stopping_ = false;
   std::atomic<bool> out_of_memory_{false};  // a resolving thread ran out
 
-  PathLookup lookup_;  // safe to share
   std::array<std::atomic<HeaderBlock*>, kBlockCount> header_blocks_{};
   std::mutex files_mutex_;  // guards the four below
   std::vector<std::unique_ptr<HeaderBlock>> owned_blocks_;
   std::unordered_map<std::uint32_t, bool> readable_;  // sub-model files tried, by lookup number
-  std::deque<std::string> model_paths_;               // sub-model files found; stable
+  std::deque<SubModelFile> model_files_;              // sub-model files found; stable
   std::deque<PartHeader> overflow_headers_;           // headers of files past the blocks; stable
 
   std::vector<std::thread> threads_;  // last: started once everything above exists

@@ -20,9 +20,15 @@ TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfThreads) {
   dir.Write("lib/p/stud.dat", CrLf({"0 Stud"}));
   dir.Write("lib/models/car.ldr", CrLf({"0 Car"}));
   dir.Write("models/wheel.ldr", CrLf({"0 Wheel"}));
-  const std::vector<LibraryResolver::Place> places = {
-      {dir.path() + "lib/models/", true}, {dir.path() + "lib/parts/", false}, {dir.path() + "lib/parts/s/", false},
-      {dir.path() + "lib/p/", false},     {dir.path() + "lib/p/48/", false},  {dir.path() + "models/", true}};
+  FolderTree tree;
+  std::vector<LibraryResolver::Place> places;
+  for (const auto& [folder, sub_model] : std::vector<std::pair<std::string, bool>>{{"lib/models/", true},
+                                                                                   {"lib/parts/", false},
+                                                                                   {"lib/parts/s/", false},
+                                                                                   {"lib/p/", false},
+                                                                                   {"lib/p/48/", false},
+                                                                                   {"models/", true}})
+    places.push_back({{&tree, dir.path() + folder}, sub_model});
   struct Case {
     std::string name;
     Kind kind;
@@ -52,7 +58,7 @@ TEST(LibraryResolver, ResolvesTheSameOnAnyNumberOfThreads) {
       if (c.kind == Kind::kPart) {
         EXPECT_EQ(found.header->description, c.found);
       } else if (c.kind == Kind::kSubModelFile) {
-        EXPECT_EQ(*found.path, dir.path() + c.found);
+        EXPECT_EQ(found.model->path, dir.path() + c.found);
       }
     }
     // One file, one header, whatever the letter case that led to it.

@@ -122,11 +122,16 @@ class ReferenceLists {
 
 bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
                    ModelFile& file, ReadAlong* along) {
+  LineReader reader(path);
+  return ReadModelFile(reader, tokens, colours, observer, file, along);
+}
+
+bool ReadModelFile(LineReader& reader, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
+                   ModelFile& file, ReadAlong* along) {
   file = ModelFile{};
   file.sections.emplace_back();  // the plain file, until a "0 FILE" line says otherwise
   enum class Where { kModel, kOutside, kData } where = Where::kModel;
   bool first_line_pending = true;
-  LineReader reader(path);
   ReferenceLists lists(tokens, colours, along);
   lists.Reserve(file.sections.back(), reader.FileSize());
   std::string_view line;

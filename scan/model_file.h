@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour_code.h"
+#include "line_reader.h"
 #include "model_line.h"
 #include "scan_observer.h"
 #include "string_table.h"
@@ -49,6 +50,9 @@ class ReadAlong {
 /// false when it said stop. along, unless null, is told of the references
 /// of a large plain file as they are read.
 bool ReadModelFile(const std::string& path, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
+                   ModelFile& file, ReadAlong* along = nullptr);
+/// The same, read from reader.
+bool ReadModelFile(LineReader& reader, StringTable& tokens, ColourCodes* colours, ScanObserver& observer,
                    ModelFile& file, ReadAlong* along = nullptr);
 
 }  // namespace kelvanor

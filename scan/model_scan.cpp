@@ -137,23 +137,11 @@ class CountAlong final : public ReadAlong {
 
 }  // namespace
 
-std::vector<std::string> ModelScan::PartFolders(const std::string& library_root) {
-  return {library_root + "parts/",        library_root + "parts/s/",          library_root + "p/",
-          library_root + "p/48/",         library_root + "Unofficial/parts/", library_root + "Unofficial/parts/s/",
-          library_root + "Unofficial/p/", library_root + "Unofficial/p/48/"};
-}
-
 namespace {
 
-// The library's folders in the order a reference is looked up: models, the
-// official part folders, the model's own folder, then unofficial parts.
-std::vector<LibraryResolver::Place> LookupPlaces(const std::string& library_root, std::string model_dir) {
-  const std::vector<std::string> parts = ModelScan::PartFolders(library_root);
-  std::vector<LibraryResolver::Place> places = {{library_root + "models/", true}};
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k == 4) places.push_back({std::move(model_dir), true});
-    places.push_back({parts[k], false});
-  }
+std::vector<LibraryResolver::Place> LookupPlaces(const Library& library) {
+  std::vector<LibraryResolver::Place> places;
+  for (const Library::Place& place : library.places()) places.push_back({place.where, place.sub_model});
   return places;
 }
 
@@ -161,9 +149,17 @@ std::vector<LibraryResolver::Place> LookupPlaces(const std::string& library_root
 
 ModelScan::ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour,
                      HeaderKeywords keywords)
-    : observer_(observer),
+    : ModelScan(Library::Folder(library_root, std::move(model_dir)), nullptr, observer, by_colour, keywords) {}
+
+ModelScan::ModelScan(const Library& library, ScanObserver& observer, bool by_colour, HeaderKeywords keywords)
+    : ModelScan(nullptr, &library, observer, by_colour, keywords) {}
+
+ModelScan::ModelScan(std::unique_ptr<Library> owned, const Library* library, ScanObserver& observer, bool by_colour,
+                     HeaderKeywords keywords)
+    : owned_library_(std::move(owned)),
+      observer_(observer),
       by_colour_(by_colour),
-      resolver_(tokens_, LookupPlaces(library_root, std::move(model_dir)), keywords) {
+      resolver_(tokens_, LookupPlaces(library != nullptr ? *library : *owned_library_), keywords) {
   // Every name is looked up in the library as soon as it is first read.
   tokens_.SetListener([this](std::uint32_t id, std::string_view) { resolver_.Request(id); });
 }
@@ -191,7 +187,8 @@ bool ModelScan::ReadModel(std::uint32_t entry) {
   DiskFile& file = files_[model.file];
   if (!file.read) {
     CountAlong along(use_of_token_);
-    if (!ReadModelFile(file.path, tokens_, by_colour_ ? &colours_ : nullptr, observer_, file.content,
+    const auto reader = file.tree ? file.tree->Open(file.in_tree, 64 * 1024) : std::make_unique<LineReader>(file.path);
+    if (!ReadModelFile(*reader, tokens_, by_colour_ ? &colours_ : nullptr, observer_, file.content,
                        by_colour_ ? &along : nullptr))
       return false;
     file.read = true;
@@ -318,7 +315,7 @@ ModelScan::Target& ModelScan::TargetOf(std::uint32_t token) {
     switch (found.kind) {
       case LibraryResolver::Resolution::Kind::kSubModelFile:
         target.kind = Target::kSubModelFile;
-        target.SetIndex(NewSubModel({FileFor(*found.path), 0}));
+        target.SetIndex(NewSubModel({FileFor(found.model->path, found.model), 0}));
         break;
       case LibraryResolver::Resolution::Kind::kPart:
         target.kind = Target::kPart;  // its table entry is made when it is first counted
@@ -337,14 +334,14 @@ std::uint32_t ModelScan::NewSubModel(Model model) {
   return static_cast<std::uint32_t>(sub_models_.size() - 1);
 }
 
-std::uint32_t ModelScan::FileFor(const std::string& path) {
+std::uint32_t ModelScan::FileFor(const std::string& path, const LibraryResolver::SubModelFile* found) {
   const auto identity = fs::IdentityOf(path);
   if (identity) {
     const auto it = file_ids_.find(*identity);
     if (it != file_ids_.end()) return it->second;
   }
   const auto id = static_cast<std::uint32_t>(files_.size());
-  files_.push_back({path, false, {}, {}, {}});
+  files_.push_back({path, found ? found->tree : nullptr, found ? found->file : FileTree::File{}, false, {}, {}, {}});
   if (identity) file_ids_.emplace(*identity, id);
   return id;
 }

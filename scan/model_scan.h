@@ -13,6 +13,7 @@
 #include "colour_code.h"
 #include "colour_uses.h"
 #include "file_system.h"
+#include "library.h"
 #include "library_resolver.h"
 #include "model_file.h"
 #include "part_header.h"
@@ -40,6 +41,9 @@ class ModelScan {
   /// by_colour every part is counted in colour 16 alone. keywords: what
   /// part headers are read for besides description and BFC.
   ModelScan(std::string library_root, std::string model_dir, ScanObserver& observer, bool by_colour = false,
+            HeaderKeywords keywords = HeaderKeywords::kSkip);
+  /// The same in a library opened before, which must outlive the scan.
+  ModelScan(const Library& library, ScanObserver& observer, bool by_colour = false,
             HeaderKeywords keywords = HeaderKeywords::kSkip);
 
   /// Reads main_model and everything it references. False when the observer
@@ -72,9 +76,6 @@ class ModelScan {
   /// embedded file's name for a model inside a multi-part file.
   std::vector<std::string> ModelsRead() const;
 
-  /// The folders under a library root where parts are looked for, in order.
-  static std::vector<std::string> PartFolders(const std::string& library_root);
-
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
@@ -92,6 +93,8 @@ class ModelScan {
   using Use = NameUse;
   struct DiskFile {
     std::string path;
+    FileTree* tree = nullptr;  ///< where a file the library found lies; else read by path
+    FileTree::File in_tree;
     bool read = false;
     ModelFile content;                               ///< once read
     std::vector<std::vector<Use>> uses;              ///< by section: each name and colour once, in order of first use
@@ -134,11 +137,15 @@ class ModelScan {
   bool MakeEntries();
   /// The colour a name's reference is written in, in the model at queue entry.
   ColourId ColourIn(std::uint32_t entry, std::uint32_t token, ColourId colour);
-  std::uint32_t FileFor(const std::string& path);
+  std::uint32_t FileFor(const std::string& path, const LibraryResolver::SubModelFile* found = nullptr);
   void JoinEmbeddedFiles(std::uint32_t file);
   /// What only the scan itself needs, given back once it is done.
   void Release();
 
+  /// In library, or else in owned.
+  ModelScan(std::unique_ptr<Library> owned, const Library* library, ScanObserver& observer, bool by_colour,
+            HeaderKeywords keywords);
+  std::unique_ptr<Library> owned_library_;  // when made from a folder's path
   ScanObserver& observer_;
   const bool by_colour_;
   StringTable tokens_;

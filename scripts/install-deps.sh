@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev libstb-dev zlib1g-dev libexpat1-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev zlib1g-dev libexpat1-dev libminizip-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xdotool openbox imagemagick x11-utils time
   clang clang-format libclang-rt-14-dev
@@ -29,4 +29,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# zlib's unzip library has no mingw-w64 package in Debian: built from its source.
+if [ "${1:-}" = "--windows" ]; then
+  "$(dirname "$0")/install-minizip-mingw.sh"
 fi
