@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "report_job.h"
 #include "scripted_services.h"
 #include "temp_dir.h"
@@ -27,8 +29,13 @@ class RunSequenceTest : public ::testing::Test {
 
   RunEnd Run(const std::string& argument) {
     RunContext context{window, folders, files, desktop, dir.path() + "config/", ""};
+    context.environment = [this](const char* name) -> std::optional<std::string> {
+      const auto it = environment.find(name);
+      return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
     return RunSequence(argument, context);
   }
+  std::map<std::string, std::string> environment;
 
   testing::TempDir dir;
   std::string model;
@@ -64,6 +71,25 @@ TEST_F(RunSequenceTest, ModelFromTheCommandLineToTheViewer) {
   ModelScan scan(dir.path() + "lib/", dir.path() + "models/", silent);
   ASSERT_TRUE(scan.Run(model));
   EXPECT_EQ(dir.Read("models/car.txt"), ReportText(model, scan));
+}
+
+// The user's own folders are searched after the library's, and the ldraw.ini
+// LDRAWINI names is read first: here its library is an archive that cannot
+// be read, which a message says.
+TEST_F(RunSequenceTest, UsersSearchFoldersAndTheLDRAWINIFile) {
+  dir.Write("custom/parts/mine.dat", CrLf({"0 My Own Part"}));
+  dir.Write("models/car.ldr", CrLf({"0 Car", Ref("3001.dat"), Ref("mine.dat")}));
+  environment["LDRAWSEARCH"] = "<MODELDIR>/../custom";
+  files.answers = {dir.path() + "models/car.txt"};
+  EXPECT_EQ(Run(model), RunEnd::kViewerStarted);
+  EXPECT_NE(dir.Read("models/car.txt").find("My Own Part.....No .......mine"), std::string::npos)
+      << dir.Read("models/car.txt");
+
+  dir.Write("broken.zip", "not an archive");
+  environment["LDRAWINI"] = dir.Write("my.ini", "[LDraw]\nBaseDirectory=" + dir.path() + "broken.zip\n");
+  EXPECT_EQ(Run(model), RunEnd::kLibraryUnreadable);
+  EXPECT_EQ(ExitStatus(RunEnd::kLibraryUnreadable), 1);
+  EXPECT_EQ(desktop.log.back(), "box " + dir.path() + "broken.zip: not a zip archive that can be read");
 }
 
 // The save dialog's second file type writes the parts list with pictures,

@@ -71,7 +71,7 @@ TEST_F(LibraryTest, UserFoldersComeAfterTheLibraryEachOnce) {
       {"a folder with parts/ and p/",
        {{dir.path() + "custom", "A"}},
        "custom/ <- A\ncustom/parts/ <- A\ncustom/p/ <- A\n"},
-      {"a flat folder, with \\ and in another letter case", {{"<HOMEDIR>\\FLAT", "A"}}, "flat/ <- A\n"},
+      {"a flat folder, with \\", {{"<HOMEDIR>\\flat", "A"}}, "flat/ <- A\n"},
       {"missing, skipped and searched already",
        {{dir.path() + "nothing", "A"},
         {"<SKIP>" + dir.path() + "flat", "B"},

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(model_line part_header ldraw_ini scan geometry)
+[ ${#targets[@]} -gt 0 ] || targets=(model_line part_header ldraw_ini scan geometry zip)
 . scripts/as-root.sh
 as_root scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_WERROR=ON -DKELVANOR_FUZZ=ON \
