@@ -16,16 +16,7 @@ cmake --build "$build" --target kelvanor-cli make_workloads plain_read >/dev/nul
 find "$work/lib/parts" -type f > "$work/parts.txt"
 export SOURCE_DATE_EPOCH=1733933109
 
-# Runs a command once: prints its seconds, then its peak memory (KiB) from
-# a second run under /usr/bin/time (whose own start would count in the time).
-run_once() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  local stop=$EPOCHREALTIME
-  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-  printf '%s %s\n' "$(awk "BEGIN{printf \"%.4f\", $stop - $start}")" "$(tail -n 1 "$work/time.txt")"
-}
-median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+. bench/timing.sh
 
 # Median seconds, the largest peak memory (KiB) and the fastest run's
 # seconds over $runs runs.

@@ -47,6 +47,9 @@ Listed ListFolder(const std::string& path, const std::function<void(std::string 
 int OpenForReading(const std::string& path);  ///< -1 when it cannot be opened
 /// Bytes read into buffer, 0 at the end, -1 on an error (errno says which).
 std::int64_t Read(int file, char* buffer, std::size_t size);
+/// The same at offset, leaving the file's position alone: threads may read
+/// one file at once.
+std::int64_t ReadAt(int file, char* buffer, std::size_t size, std::uint64_t offset);
 void Close(int file);
 /// The size of an open regular file, or nothing for anything else.
 std::optional<std::uint64_t> RegularFileSize(int file);

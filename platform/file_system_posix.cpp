@@ -58,6 +58,14 @@ std::int64_t Read(int file, char* buffer, std::size_t size) {
   }
 }
 
+std::int64_t ReadAt(int file, char* buffer, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(file, buffer, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
 void Close(int file) { ::close(file); }
 
 std::optional<std::uint64_t> RegularFileSize(int file) {

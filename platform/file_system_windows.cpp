@@ -83,6 +83,18 @@ std::int64_t Read(int file, char* buffer, std::size_t size) {
   return _read(file, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
 }
 
+std::int64_t ReadAt(int file, char* buffer, std::size_t size, std::uint64_t offset) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!ReadFile(handle, buffer, static_cast<DWORD>(size < 0x40000000 ? size : 0x40000000), &read, &at))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return read;
+}
+
 void Close(int file) { _close(file); }
 
 std::optional<std::uint64_t> RegularFileSize(int file) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text.h"
+
 namespace kelvanor {
 namespace {
 
@@ -73,7 +75,9 @@ std::unique_ptr<Library> Library::Open(const Options& opts, std::string& error) 
     if (const auto folder = SearchEntryFolder(entry.text, prefixes))
       lib.AddUserFolder(*folder, entry.origin);
     else
-      lib.left_out_.push_back({entry.text, entry.origin, "skipped"});
+      lib.left_out_.push_back(
+          {entry.text, entry.origin,
+           text::ToLower(entry.text).find("<skip>") != std::string::npos ? "skipped" : "names no folder for this run"});
   }
   return library;
 }
