@@ -57,10 +57,6 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
     model = argument_text;
   }
 
-  context.window.ShowModelFile(model);
-  // Counted by colour too, with parts' BrickLink numbers, for the parts list
-  // with pictures and the wanted list.
-  ModelNameKeeper observer(context.window);
   // The library's own folders, then the user's (from the environment or ldraw.ini).
   std::string library_error;
   const auto opened = OpenLibrary({library->strLDrawDir,
@@ -74,6 +70,11 @@ RunEnd Run(const std::string& argument_text, RunContext& context) {
     context.desktop.MessageBox(library_error);
     return RunEnd::kLibraryUnreadable;
   }
+
+  context.window.ShowModelFile(model);
+  // Counted by colour too, with parts' BrickLink numbers, for the parts list
+  // with pictures and the wanted list.
+  ModelNameKeeper observer(context.window);
   ModelScan scan(*opened, observer, true, HeaderKeywords::kBricklink);
   if (!context.window.RunScan([&] { return scan.Run(model); })) return RunEnd::kWindowClosed;
 

@@ -87,8 +87,10 @@ TEST_F(RunSequenceTest, UsersSearchFoldersAndTheLDRAWINIFile) {
 
   dir.Write("broken.zip", "not an archive");
   environment["LDRAWINI"] = dir.Write("my.ini", "[LDraw]\nBaseDirectory=" + dir.path() + "broken.zip\n");
+  const std::size_t window_steps = window.log.size();
   EXPECT_EQ(Run(model), RunEnd::kLibraryUnreadable);
   EXPECT_EQ(ExitStatus(RunEnd::kLibraryUnreadable), 1);
+  EXPECT_EQ(window.log.size(), window_steps);  // said before the window comes up
   EXPECT_EQ(desktop.log.back(), "box " + dir.path() + "broken.zip: not a zip archive that can be read");
 }
 
