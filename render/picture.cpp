@@ -43,9 +43,19 @@ const Camera& TheCamera() {
   return camera;
 }
 
-// The light comes from the upper left and in front, in the camera's terms:
-// a brick's top, front and side come out in three tones.
-const Vec kLight = Normalised({-0.5, 0.8, 0.6});
+// The light comes from above, in front and a little from the left, in the
+// camera's terms. A face turned to it shows its colour as the library gives
+// it (a brick's top), others less, down to kAmbient: a brick's front comes
+// out at 80 % of its colour and its right side at 66 %, three tones that
+// still read as the colour.
+const Vec kLight = Normalised({-0.212, 0.583, 0.990});
+constexpr double kAmbient = 0.55;
+// The light a face straight up gets: it shows the colour itself.
+double TopLight() {
+  const Camera& camera = TheCamera();
+  const Vec3 up{0, -1, 0};
+  return Dot(camera.right, up) * kLight.x + Dot(camera.up, up) * kLight.y + Dot(camera.back, up) * kLight.z;
+}
 
 struct Point {
   double x, y, z;  // samples across and down; z grows towards the camera
@@ -303,8 +313,9 @@ void CornerLights(const Mesh::Triangle& t, double (&light)[3]) {
   for (int k = 0; k < 3; ++k) {
     const Vec3& n = t.normal[k];
     const Vec lit{toward * Dot(camera.right, n), toward * Dot(camera.up, n), toward * Dot(camera.back, n)};
-    const double diffuse = std::max(0.0, lit.x * kLight.x + lit.y * kLight.y + lit.z * kLight.z);
-    light[k] = 0.45 + 0.55 * diffuse;
+    static const double top = TopLight();
+    const double diffuse = std::max(0.0, lit.x * kLight.x + lit.y * kLight.y + lit.z * kLight.z) / top;
+    light[k] = std::min(1.0, kAmbient + (1 - kAmbient) * diffuse);
   }
 }
 

@@ -1,6 +1,7 @@
 // The renderer on tiny parts whose pictures can be reasoned about.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "model_scan.h"
@@ -75,6 +76,30 @@ TEST_F(RenderTest, ATriangleAndAQuadCoverWhatTheyShouldAndNoMore) {
   for (const Vec3 p : {Vec3{20, 0, 20}, Vec3{5, 0, 35}, Vec3{35, 0, 5}, Vec3{20, 0, 2}})
     EXPECT_TRUE(Reddish(At(square, quad, p))) << p.x << " " << p.z;
   EXPECT_EQ(At(square, quad, {-5, 0, 15}).a, 0);
+}
+
+// A 1 x 1 brick's top shows its colour as the library gives it; its front
+// and right side are darker, in two tones, and neither far below it.
+TEST_F(RenderTest, TheFaceTurnedToTheLightShowsTheColourItself) {
+  const Mesh brick = FromLines({"4 16 -10 -24 -10 10 -24 -10 10 -24 10 -10 -24 10",  // top
+                                "4 16 -10 0 -10 10 0 -10 10 -24 -10 -10 -24 -10",    // front
+                                "4 16 10 0 -10 10 0 10 10 -24 10 10 -24 -10",        // right side
+                                "4 16 -10 0 10 -10 0 -10 -10 -24 -10 -10 -24 10",    // left side
+                                "4 16 10 0 10 -10 0 10 -10 -24 10 10 -24 10",        // back
+                                "4 16 -10 0 -10 -10 0 10 10 0 10 10 0 -10"});        // bottom
+  const Rgba yellow{242, 205, 55, 255};
+  const Image image = DrawPicture(brick, std::vector<Rgba>(brick.colours.size(), yellow), kSize);
+  const auto share = [&](Vec3 p) {
+    const Rgba c = At(image, brick, p);
+    EXPECT_EQ(c.a, 255);
+    return std::array<double, 3>{c.r / 242.0, c.g / 205.0, c.b / 55.0};
+  };
+  const auto top = share({0, -24, 0}), front = share({0, -12, -10}), side = share({10, -12, 0});
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(top[k], 1.0, 0.02) << k;
+    EXPECT_NEAR(front[k], 0.80, 0.03) << k;
+    EXPECT_NEAR(side[k], 0.66, 0.03) << k;
+  }
 }
 
 TEST_F(RenderTest, SubFilesArePutInPlaceMirroredToo) {
