@@ -6,11 +6,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
 #include "bricklink.h"
 #include "buying_list.h"
+#include "model_pictures.h"
 #include "model_scan.h"
 #include "picture.h"
 #include "report_job.h"
@@ -40,7 +42,8 @@ render::Rgba ParseRgb(const std::string& value, render::Rgba otherwise) {
           255};
 }
 
-// What a colour is drawn in, or its edge.
+}  // namespace
+
 render::Rgba RgbaOf(ColourId code, bool edge, const BuyingListData& data) {
   const auto definition = code == render::kUnknownColour ? std::nullopt : data.colours->Find(*data.codes, code);
   if (!definition) return edge ? kUnknownEdge : kUnknownFace;
@@ -50,14 +53,11 @@ render::Rgba RgbaOf(ColourId code, bool edge, const BuyingListData& data) {
   return face;
 }
 
-// What each of a mesh's colours is drawn in, but for the part's own.
 std::vector<render::Rgba> Paint(const render::Mesh& mesh, const BuyingListData& data) {
   std::vector<render::Rgba> paint;
   for (const render::Mesh::Colour& c : mesh.colours) paint.push_back(RgbaOf(c.code, c.edge, data));
   return paint;
 }
-
-}  // namespace
 
 bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, const Library& library,
                        DrawObserver* observer, std::chrono::steady_clock::duration budget,
@@ -185,6 +185,14 @@ bool WritePartsList(PartsListPage page, const BuyingListData& data, const Librar
   RowPictures pictures;
   if (!pictures.Draw(rows, data, library, observer, budget, warnings)) return false;
   page.pictures_left_out = pictures.left_out();
+  try {
+    page.model = DrawModelPictures(data.model_path, library, data, kModelPictureBudget, warnings);
+  } catch (const std::bad_alloc&) {
+    // The page is whole without them.
+    page.model = {};
+    page.model.left_out = true;
+    warnings.push_back("the pictures of the model are left out: there is not enough memory to draw them");
+  }
   WritePartsListHtml(
       page, data, rows, [&](std::size_t row, std::string& out) { pictures.Append(row, out); }, sink);
   return true;

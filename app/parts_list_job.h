@@ -10,6 +10,7 @@
 #include "export_formats.h"
 #include "model_scan.h"
 #include "parts_list_html.h"
+#include "picture.h"
 #include "scan_observer.h"
 #include "scratch_file.h"
 
@@ -74,6 +75,11 @@ class RowPictures {
 
 /// The buying list of a finished scan (by colour) of model_path: moved
 /// parts followed, colours from colours.
+/// What a colour is drawn in, or its edge: as LDConfig.ldr gives it, else grey.
+render::Rgba RgbaOf(ColourId code, bool edge, const BuyingListData& data);
+/// What each of a mesh's colours is drawn in, but for the part's own.
+std::vector<render::Rgba> Paint(const render::Mesh& mesh, const BuyingListData& data);
+
 BuyingListData MakeBuyingList(const std::string& model_path, const ModelScan& scan, const Library& library,
                               const ColourTable& colours, std::vector<ModelScan::NotFound> not_found);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace kelvanor::render {
 namespace {
@@ -69,10 +70,12 @@ class Canvas {
  public:
   // The buffers are the thread's own, kept from one picture to the next:
   // a new one for each would be found anew in memory, page by page.
-  explicit Canvas(int side) : side_(side), depth_(Buffer<float>()), colour_(Buffer<Colour>()) {
-    const std::size_t samples = static_cast<std::size_t>(side) * side;
-    depth_.assign(samples, -std::numeric_limits<float>::infinity());
-    colour_.assign(samples, Colour{0, 0, 0, 0});
+  // samples: across and down per pixel of the picture it gives.
+  explicit Canvas(int side, int samples = kSamples)
+      : side_(side), samples_(samples), depth_(Buffer<float>()), colour_(Buffer<Colour>()) {
+    const std::size_t count = static_cast<std::size_t>(side) * side;
+    depth_.assign(count, -std::numeric_limits<float>::infinity());
+    colour_.assign(count, Colour{0, 0, 0, 0});
   }
 
   enum class Mode { kOpaque, kBlend };
@@ -224,19 +227,20 @@ class Canvas {
   Image Shrink(int size) const {
     Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4), work_ <= kMostWork};
     const auto byte = Byte;
+    const int n = samples_;
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
         double r = 0, g = 0, b = 0, a = 0;
-        for (int sy = 0; sy < kSamples; ++sy) {
-          for (int sx = 0; sx < kSamples; ++sx) {
-            const Colour& c = colour_[static_cast<std::size_t>(y * kSamples + sy) * side_ + x * kSamples + sx];
+        for (int sy = 0; sy < n; ++sy) {
+          for (int sx = 0; sx < n; ++sx) {
+            const Colour& c = colour_[static_cast<std::size_t>(y * n + sy) * side_ + x * n + sx];
             r += c.r, g += c.g, b += c.b, a += c.a;
           }
         }
         std::uint8_t* out = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
         if (a > 0) {
           out[0] = byte(r / a), out[1] = byte(g / a), out[2] = byte(b / a);
-          out[3] = byte(a / (kSamples * kSamples));
+          out[3] = byte(a / (n * n));
         }
       }
     }
@@ -245,6 +249,7 @@ class Canvas {
 
  private:
   int side_;
+  int samples_;
 
  public:
   // A buffer of the thread's own, kept from one picture to the next: a new
@@ -253,6 +258,11 @@ class Canvas {
   static std::vector<T>& Buffer() {
     thread_local std::vector<T> buffer;
     return buffer;
+  }
+  // Gives the thread's buffers back.
+  static void Release() {
+    std::vector<float>().swap(Buffer<float>());
+    std::vector<Colour>().swap(Buffer<Colour>());
   }
 
  private:
@@ -269,20 +279,29 @@ Colour Premultiplied(const Rgba& c, double light) {
 
 // How a mesh is fitted into a picture: by what it draws, with a margin.
 struct Fit {
-  bool empty = true;
-  double scale = 1, mid_x = 0, mid_y = 0, centre = 0;
-
-  Fit(const Mesh& mesh, int side) {
+  // What is drawn, as the camera sees it.
+  struct Bounds {
     double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
-    const auto extend = [&](const Vec3& p) {
+    void Extend(const Vec3& p) {
       const Point v = View(p);
       left = std::min(left, v.x), right = std::max(right, v.x);
       top = std::min(top, v.y), bottom = std::max(bottom, v.y);
-    };
+    }
+  };
+  bool empty = true;
+  double scale = 1, mid_x = 0, mid_y = 0, centre = 0;
+
+  Fit(const Mesh& mesh, int side) : Fit(BoundsOf(mesh), side) {}
+  static Bounds BoundsOf(const Mesh& mesh) {
+    Bounds bounds;
     for (const auto& t : mesh.triangles)
-      for (const Vec3& p : t.p) extend(p);
+      for (const Vec3& p : t.p) bounds.Extend(p);
     for (const auto& l : mesh.lines)
-      for (const Vec3& p : l.p) extend(p);
+      for (const Vec3& p : l.p) bounds.Extend(p);
+    return bounds;
+  }
+  Fit(const Bounds& b, int side) {
+    const double left = b.left, right = b.right, top = b.top, bottom = b.bottom;
     const double extent = std::max(right - left, bottom - top);
     if (!std::isfinite(extent)) return;  // nothing to draw
     scale = extent > 0 ? side * (1 - 2 * kMargin) / extent : 1;
@@ -464,6 +483,137 @@ void DrawPictures(const Mesh& mesh, const std::vector<Rgba>& paint, const std::v
                 [&](std::uint32_t c) -> const Colour& { return c < premultiplied.size() ? premultiplied[c] : grey; },
                 size));
   }
+}
+
+namespace {
+
+// A point of a part placed by a reference's numbers.
+Vec3 Placed(const float (&m)[12], const Vec3& p) {
+  return {m[0] + m[3] * p.x + m[4] * p.y + m[5] * p.z, m[1] + m[6] * p.x + m[7] * p.y + m[8] * p.z,
+          m[2] + m[9] * p.x + m[10] * p.y + m[11] * p.z};
+}
+// A corner's normal turned by the same numbers, facing the way the face's
+// turned corners wind (a mirror turns their winding round); its length does
+// not matter to the light.
+Vec3 Turned(const float (&m)[12], const Vec3& n, float winding) {
+  return {winding * (m[3] * n.x + m[4] * n.y + m[5] * n.z), winding * (m[6] * n.x + m[7] * n.y + m[8] * n.z),
+          winding * (m[9] * n.x + m[10] * n.y + m[11] * n.z)};
+}
+float Winding(const float (&m)[12]) {
+  const double det = double{m[3]} * (double{m[7]} * m[11] - double{m[8]} * m[10]) -
+                     double{m[4]} * (double{m[6]} * m[11] - double{m[8]} * m[9]) +
+                     double{m[5]} * (double{m[6]} * m[10] - double{m[7]} * m[9]);
+  return det < 0 ? -1.0f : 1.0f;
+}
+
+}  // namespace
+
+Image DrawScene(const std::vector<Placement>& parts, int size, std::chrono::steady_clock::time_point deadline) {
+  // The fit: each part's box, placed. A part's box is found once.
+  std::unordered_map<const Mesh*, std::pair<Vec3, Vec3>> boxes;
+  Fit::Bounds bounds;
+  for (const Placement& part : parts) {
+    auto [it, added] = boxes.try_emplace(part.mesh);
+    if (added) {
+      const float inf = std::numeric_limits<float>::infinity();
+      Vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+      const auto extend = [&](const Vec3& p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      };
+      for (const auto& t : part.mesh->triangles)
+        for (const Vec3& p : t.p) extend(p);
+      for (const auto& l : part.mesh->lines)
+        for (const Vec3& p : l.p) extend(p);
+      it->second = {lo, hi};
+    }
+    const auto& [lo, hi] = it->second;
+    if (!(lo.x <= hi.x)) continue;  // draws nothing
+    for (int corner = 0; corner < 8; ++corner)
+      bounds.Extend(Placed(part.m, {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z}));
+  }
+  Canvas canvas(size, 1);
+  const Fit fit(bounds, size);
+  bool complete = true;
+  if (!fit.empty) {
+    const auto place = [&](const Vec3& p) { return fit.Place(p); };
+    const double half_width = kEdgeWidth / 2;
+    const double bias = 1.5 * half_width + 0.5 * fit.scale;
+    struct Behind {  // a translucent face, drawn once the opaque ones are
+      double depth;
+      std::uint32_t part, triangle;
+    };
+    std::vector<Behind> translucent;
+    for (std::uint32_t k = 0; k < parts.size() && complete; ++k) {
+      if ((k & 63) == 0 && std::chrono::steady_clock::now() >= deadline) {
+        complete = false;
+        break;
+      }
+      const Placement& part = parts[k];
+      const Mesh& mesh = *part.mesh;
+      const float winding = Winding(part.m);
+      const auto colour = [&](std::uint32_t c) { return c < part.paint->size() ? (*part.paint)[c] : kNoPaint; };
+      for (std::uint32_t f = 0; f < mesh.triangles.size(); ++f) {
+        const Mesh::Triangle& local = mesh.triangles[f];
+        const Rgba paint = colour(local.colour);
+        Mesh::Triangle t = local;
+        for (int c = 0; c < 3; ++c)
+          t.p[c] = Placed(part.m, local.p[c]), t.normal[c] = Turned(part.m, local.normal[c], winding);
+        const Point p[3] = {place(t.p[0]), place(t.p[1]), place(t.p[2])};
+        if (paint.a < 255) {
+          translucent.push_back({p[0].z + p[1].z + p[2].z, k, f});
+          continue;
+        }
+        double light[3];
+        CornerLights(t, light);
+        const Colour corners[3] = {Premultiplied(paint, light[0]), Premultiplied(paint, light[1]),
+                                   Premultiplied(paint, light[2])};
+        canvas.Fill(p, corners, Canvas::Mode::kOpaque);
+      }
+      for (const auto& l : mesh.lines)
+        canvas.Line(place(Placed(part.m, l.p[0])), place(Placed(part.m, l.p[1])), Premultiplied(colour(l.colour), 1),
+                    half_width, bias);
+      for (const auto& l : mesh.optional_lines) {
+        const Point a = place(Placed(part.m, l.p[0])), b = place(Placed(part.m, l.p[1]));
+        const Point c0 = place(Placed(part.m, l.control[0])), c1 = place(Placed(part.m, l.control[1]));
+        const auto side_of = [&](const Point& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+        if (side_of(c0) * side_of(c1) > 0) canvas.Line(a, b, Premultiplied(colour(l.colour), 1), half_width, bias);
+      }
+    }
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const Behind& a, const Behind& b) { return a.depth < b.depth; });
+    for (std::size_t k = 0; k < translucent.size() && complete; ++k) {
+      if ((k & 1023) == 0 && std::chrono::steady_clock::now() >= deadline) complete = false;
+      const Placement& part = parts[translucent[k].part];
+      Mesh::Triangle t = part.mesh->triangles[translucent[k].triangle];
+      const float winding = Winding(part.m);
+      for (int c = 0; c < 3; ++c) t.p[c] = Placed(part.m, t.p[c]), t.normal[c] = Turned(part.m, t.normal[c], winding);
+      const Point p[3] = {place(t.p[0]), place(t.p[1]), place(t.p[2])};
+      const Rgba paint = t.colour < part.paint->size() ? (*part.paint)[t.colour] : kNoPaint;
+      double light[3];
+      CornerLights(t, light);
+      const Colour corners[3] = {Premultiplied(paint, light[0]), Premultiplied(paint, light[1]),
+                                 Premultiplied(paint, light[2])};
+      canvas.Fill(p, corners, Canvas::Mode::kBlend);
+    }
+  }
+  Image image = canvas.Shrink(size);
+  image.complete = image.complete && complete;
+  Canvas::Release();  // a model's canvas is large: not kept for the next picture
+  // Rows that hold nothing, above and below, are left out.
+  const auto row_empty = [&](int y) {
+    for (int x = 0; x < size; ++x)
+      if (image.rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] != 0) return false;
+    return true;
+  };
+  int first = 0, last = size - 1;
+  while (first <= last && row_empty(first)) ++first;
+  while (last >= first && row_empty(last)) --last;
+  if (first > last) first = last = 0;  // nothing: one clear row
+  image.rgba.erase(image.rgba.begin() + static_cast<std::ptrdiff_t>(last + 1) * size * 4, image.rgba.end());
+  image.rgba.erase(image.rgba.begin(), image.rgba.begin() + static_cast<std::ptrdiff_t>(first) * size * 4);
+  image.height = last - first + 1;
+  return image;
 }
 
 }  // namespace kelvanor::render

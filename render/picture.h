@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,21 @@ std::vector<Rgba> PaintIn(const Mesh& mesh, const std::vector<Rgba>& paint, cons
 /// all of them.
 void DrawPictures(const Mesh& mesh, const std::vector<Rgba>& paint, const std::vector<PartColour>& colours, int size,
                   const std::function<void(std::size_t, Image)>& take);
+
+/// A part placed in a scene: its mesh, what each of the mesh's colours is
+/// drawn in (the part's own already in its colour), and where, as a
+/// reference line writes it: x y z a b c d e f g h i.
+struct Placement {
+  const Mesh* mesh;
+  const std::vector<Rgba>* paint;
+  float m[12];
+};
+
+/// A picture of the placed parts seen as DrawPicture sees a part, all of
+/// them fitted in: size pixels across, a sample a pixel (for a picture
+/// shown at half its size), the rows that hold nothing above and below
+/// left out. Drawing stops at deadline; the picture is then not complete.
+Image DrawScene(const std::vector<Placement>& parts, int size, std::chrono::steady_clock::time_point deadline);
 
 /// Where a point of mesh lands in its picture of size pixels: pixels
 /// across and down from the top left corner.

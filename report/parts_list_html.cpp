@@ -1,10 +1,12 @@
 #include "parts_list_html.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "bricklink.h"
 #include "report_rows.h"
+#include "text.h"
 
 namespace kelvanor {
 namespace {
@@ -32,10 +34,21 @@ nav button[aria-pressed="true"] { background: #333; color: #fff; border-color: #
 .colour { color: #444; }
 .swatch { display: inline-block; width: .8rem; height: .8rem; border: 1px solid #666; vertical-align: -.1rem; margin-right: .3rem; }
 .missing li { overflow-wrap: anywhere; }
+.model { margin: .8rem 0; }
+.model img { display: block; width: min(900px, 100%); height: auto; }
+.sub-models article { display: flex; gap: 1rem; align-items: flex-start; padding: .6rem 0; border-top: 1px solid #ddd; break-inside: avoid; page-break-inside: avoid; }
+.sub-models article > img { width: 160px; height: auto; flex: none; }
+.sub-models h3 { margin: 0; font-size: 1.1rem; overflow-wrap: anywhere; }
+.sub-models p { margin: .15rem 0; color: #555; }
+.takes { list-style: none; padding: 0; margin: .3rem 0 0; display: flex; flex-wrap: wrap; gap: .2rem .8rem; }
+.takes li { display: flex; align-items: center; gap: .3rem; }
+.takes img { width: 40px; height: 40px; }
 @media print {
   body { margin: 0; font-size: 9pt; }
   nav { display: none !important; }
   #parts { display: block; columns: 3; column-gap: 4mm; }
+  .model img { width: 100%; max-width: 160mm; }
+  .sub-models article > img { width: 35mm; }
   .row { margin-bottom: 2mm; }
   .row img { width: 64px; height: 64px; }
   .count { font-size: 11pt; min-width: 2.2rem; }
@@ -58,6 +71,11 @@ document.addEventListener('DOMContentLoaded', function () {
     buttons.forEach(function (b) { b.setAttribute('aria-pressed', String(b.dataset.key === key)); });
   }
   buttons.forEach(function (b) { b.addEventListener('click', function () { sortBy(b.dataset.key); }); });
+  // A sub-model's parts show the pictures of the list's rows, held once.
+  document.querySelectorAll('img[data-row]').forEach(function (img) {
+    var row = document.getElementById('r' + img.dataset.row);
+    if (row) img.src = row.src;
+  });
 });
 )";
 
@@ -80,6 +98,53 @@ std::vector<std::size_t> Ranks(std::size_t count, Less less) {
   std::stable_sort(order.begin(), order.end(), less);
   for (std::size_t k = 0; k < count; ++k) rank[order[k]] = k;
   return rank;
+}
+
+// A part's name as rows are matched by: letter case aside, "\\" as "/".
+std::string Key(std::string_view name) {
+  std::string key = text::ToLower(name);
+  std::replace(key.begin(), key.end(), '\\', '/');
+  return key;
+}
+
+// Each sub-model with its picture, how many times the model uses it, and
+// what it takes itself: its parts, with the list's pictures, and its
+// sub-models.
+void WriteSubModels(const ModelPictures& model, const BuyingListData& data, const BuyingListRows& list,
+                    std::string& out) {
+  if (model.sub_models.empty()) return;
+  std::map<std::pair<std::string, ColourId>, std::size_t> row_of;
+  for (std::size_t r = 0; r < list.rows().size(); ++r)
+    row_of.try_emplace({Key(list.rows()[r].part->file_name), list.rows()[r].colour}, r);
+  out += "<section class=\"sub-models\">\n<h2>Sub-models</h2>\n";
+  if (!model.sub_models_complete)
+    out += "<p class=\"note\">The sub-models are listed in part: finding them all would have taken too long.</p>\n";
+  for (const ModelPictures::SubModel& sub : model.sub_models) {
+    const std::string name = EscapeHtml(sub.name);
+    out += "<article><img alt=\"" + name + "\" src=\"data:image/png;base64," + Base64(sub.png) + "\"><div>";
+    out += "<h3>" + name + "</h3>";
+    if (!sub.description.empty()) out += "<p>" + EscapeHtml(sub.description) + "</p>";
+    out += "<p class=\"uses\">Used " + std::to_string(sub.uses) + (sub.uses == 1 ? " time" : " times") +
+           " in the model</p>\n<ul class=\"takes\">";
+    for (const ModelPictures::Part& part : sub.parts) {
+      const auto row = row_of.find({Key(part.name), part.colour});
+      const std::string number = EscapeHtml(StripExtension(part.name));
+      const auto definition = data.colours->Find(*data.codes, part.colour);
+      const std::string colour_name =
+          EscapeHtml(definition ? definition->name : "Colour " + data.codes->Text(part.colour));
+      out += "<li>";
+      if (row != row_of.end())
+        out += "<img data-row=\"" + std::to_string(row->second) + "\" alt=\"\" width=\"40\" height=\"40\">";
+      out += "<span>" + std::to_string(part.count) + "&#215; " + number + " " + colour_name + "</span></li>";
+    }
+    for (const auto& [index, count] : sub.sub_models) {
+      if (index >= model.sub_models.size()) continue;
+      out +=
+          "<li><span>" + std::to_string(count) + "&#215; " + EscapeHtml(model.sub_models[index].name) + "</span></li>";
+    }
+    out += "</ul></div></article>\n";
+  }
+  out += "</section>\n";
 }
 
 }  // namespace
@@ -163,6 +228,15 @@ void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, c
   out += "<p>Generated at " + EscapeHtml(page.header.generated_at) + "</p>\n";
   out += "<p>" + EscapeHtml(page.header.program) + "</p>\n";
   out += "<p class=\"total\">Total parts: " + std::to_string(data.total) + "</p>\n";
+  if (page.model.left_out)
+    out += "<p class=\"note\">The pictures of the model are left out: there was not enough memory to draw them.</p>\n";
+  if (!page.model.model_png.empty()) {
+    out += "<figure class=\"model\"><img alt=\"The model " + EscapeHtml(title) + "\" src=\"data:image/png;base64,";
+    out += Base64(page.model.model_png);
+    out += "\"></figure>\n";
+    if (!page.model.model_complete)
+      out += "<p class=\"note\">The model's picture is drawn in part: drawing it all would have taken too long.</p>\n";
+  }
   if (page.pictures_left_out > 0)
     out += "<p class=\"note\">" + std::to_string(page.pictures_left_out) +
            (page.pictures_left_out == 1 ? " picture is" : " pictures are") +
@@ -187,7 +261,8 @@ void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, c
     out += "<li class=\"row\" data-colour=\"" + std::to_string(by_colour[r]) + "\" data-name=\"" +
            std::to_string(by_name[r]) + "\" data-part=\"" + std::to_string(r) + "\" data-count=\"" +
            std::to_string(by_count[r]) + "\">";
-    out += "<img alt=\"" + number + " in " + colour_name + "\" width=\"96\" height=\"96\" src=\"data:image/png;base64,";
+    out += "<img id=\"r" + std::to_string(r) + "\" alt=\"" + number + " in " + colour_name +
+           "\" width=\"96\" height=\"96\" src=\"data:image/png;base64,";
     picture(r, out);
     out += "\">";
     out += "<span class=\"count\">" + std::to_string(row.count) + "&#215;</span>";
@@ -205,6 +280,7 @@ void WritePartsListHtml(const PartsListPage& page, const BuyingListData& data, c
     }
   }
   out += "</ol>\n";
+  WriteSubModels(page.model, data, list, out);
   if (!data.not_found.empty()) {
     out += "<section class=\"missing\">\n<h2>Files not found</h2>\n<ul>\n";
     for (const ModelScan::NotFound& missing : data.not_found) {

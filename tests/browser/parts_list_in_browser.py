@@ -3,7 +3,8 @@
 Selenium. Makes a small library and model, writes their parts list with
 kelvanor-cli, and checks what a reader sees: every picture loaded, a row per
 part and colour, the total, no console errors and no request outside the
-file, re-sorting, and printing to PDF with no row cut between pages.
+file, re-sorting, the model's picture and its sub-models, and printing to
+PDF with no row and no sub-model cut between pages.
 
 Usage: parts_list_in_browser.py KELVANOR_CLI
 """
@@ -52,8 +53,18 @@ def make_fixture(root):
             model += [f"1 {code} 0 0 0 1 0 0 0 1 0 0 0 1 {9000 + k}.dat"] * (1 + (k + code) % 5)
             rows += 1
     model.append("1 4 0 0 0 1 0 0 0 1 0 0 0 1 ghost.dat")
+    # Sub-models: a wing used three times (once mirrored), its tip inside it, and a tail.
+    write(os.path.join(lib, "parts", "7000.dat"),
+          ["0 Wing Plate", "1 16 0 0 0 30 0 0 0 4 0 0 0 20 box.dat"])
+    write(os.path.join(root, "wing.ldr"), ["0 The Wing", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 7000.dat",
+                                           "1 16 70 0 0 1 0 0 0 1 0 0 0 1 tip.ldr"])
+    write(os.path.join(root, "tip.ldr"), ["0 The Tip", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 7000.dat"])
+    write(os.path.join(root, "tail.ldr"), ["0 The Tail", "1 1 0 0 0 1 0 0 0 1 0 0 0 1 7000.dat"])
+    model += ["1 4 0 -20 100 1 0 0 0 1 0 0 0 1 wing.ldr", "1 4 0 -20 -100 -1 0 0 0 1 0 0 0 1 wing.ldr",
+              "1 4 0 -40 0 1 0 0 0 1 0 0 0 1 wing.ldr", "1 4 -200 0 0 1 0 0 0 1 0 0 0 1 tail.ldr"]
+    rows += 2  # 7000 in red and in blue
     write(os.path.join(root, "model.ldr"), model)
-    total = sum(1 for line in model if line.startswith("1 ") and "ghost" not in line)
+    total = sum(1 for line in model if line.startswith("1 ") and ".dat" in line and "ghost" not in line) + 3 * 2 + 1
     return lib, os.path.join(root, "model.ldr"), rows, total
 
 
@@ -87,7 +98,8 @@ class PartsListInBrowser(unittest.TestCase):
 
     def test_every_picture_loads_and_every_row_is_shown(self):
         images = self.driver.execute_script(
-            "return Array.from(document.images).map(i => [i.complete, i.naturalWidth, i.naturalHeight])")
+            "return Array.from(document.querySelectorAll('#parts img'))"
+            ".map(i => [i.complete, i.naturalWidth, i.naturalHeight])")
         self.assertEqual(len(images), self.rows)
         for complete, width, height in images:
             self.assertTrue(complete)
@@ -98,6 +110,34 @@ class PartsListInBrowser(unittest.TestCase):
         self.assertIn("Test Box 3 & <more> long long", body)  # escaped in the file, shown as written
         self.assertIn("ghost.dat (1 reference)", body)
         self.assertEqual(self.driver.title, "Parts list: Browser Test <Model>")
+
+    def test_the_model_and_its_sub_models(self):
+        self.driver.get("file://" + self.html)
+        # The model's picture, under the title, loaded and drawn on.
+        width, height, drawn = self.driver.execute_script(
+            "var i = document.querySelector('header .model img');"
+            "var c = document.createElement('canvas'); c.width = i.naturalWidth; c.height = i.naturalHeight;"
+            "var g = c.getContext('2d'); g.drawImage(i, 0, 0);"
+            "var d = g.getImageData(0, 0, c.width, c.height).data, n = 0;"
+            "for (var k = 3; k < d.length; k += 4) if (d[k] > 0) n++;"
+            "return [i.naturalWidth, i.naturalHeight, n];")
+        self.assertEqual(width, 1800)
+        self.assertGreater(height, 100)
+        self.assertGreater(drawn, 10000)
+        entries = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('.sub-models article')).map(a => ["
+            "a.querySelector('h3').textContent, a.querySelector('.uses').textContent,"
+            "a.querySelector('img').naturalWidth, Array.from(a.querySelectorAll('.takes li')).map(l => l.textContent)])")
+        self.assertEqual([e[:2] for e in entries], [["wing.ldr", "Used 3 times in the model"],
+                                                     ["tip.ldr", "Used 3 times in the model"],
+                                                     ["tail.ldr", "Used 1 time in the model"]])
+        self.assertTrue(all(e[2] == 320 for e in entries))
+        self.assertEqual(entries[0][3], ["1\u00d7 7000 Red", "1\u00d7 tip.ldr"])
+        self.assertEqual(entries[2][3], ["1\u00d7 7000 Blue"])
+        # A part's row in a sub-model shows the list's picture of it.
+        takes = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('.takes img')).map(i => [i.complete, i.naturalWidth])")
+        self.assertEqual(takes, [[True, 192]] * 3)
 
     def test_no_console_errors_and_nothing_fetched_from_outside(self):
         self.driver.get("file://" + self.html)
@@ -145,8 +185,20 @@ class PartsListInBrowser(unittest.TestCase):
                     numbers.append((page, int(word) - 9000))
                 elif word.startswith("end") and word[3:].isdigit():
                     ends.append((page, int(word[3:])))
-        self.assertEqual(len(numbers), self.rows)
+        self.assertEqual(len(numbers), self.rows - 2)  # but the wing plate's two
         self.assertEqual(sorted(numbers), sorted(ends))
+        # Each sub-model's name and its uses on one page.
+        for name in ["wing.ldr", "tip.ldr", "tail.ldr"]:
+            pages_of = []
+            for page in range(1, pages + 1):
+                text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-raw", path, "-"],
+                                      capture_output=True, text=True, check=True).stdout
+                lines = text.splitlines()
+                for k, line in enumerate(lines):
+                    if line.strip() == name and k + 2 < len(lines):
+                        pages_of.append((page, any(l.startswith("Used ") for l in lines[k:k + 4])))
+            self.assertEqual(len(pages_of), 1, name)
+            self.assertTrue(pages_of[0][1], name)
         # The printed pictures are there, in colour.
         images = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True, check=True).stdout
         self.assertGreaterEqual(len(images.splitlines()) - 2, self.rows)
