@@ -102,5 +102,45 @@ TEST_F(PartsListHtml, EscapesEveryTextFromFiles) {
   EXPECT_EQ(html.find("<i>"), std::string::npos);
 }
 
+// The model's picture under the title; its sub-models after the list, each
+// with its uses and what it takes, a part shown with its row's picture.
+TEST_F(PartsListHtml, ShowsTheModelAndItsSubModels) {
+  const BuyingListData data{"m.ldr", 3,      {{"Brick 2 x 4", true, "3001.dat", 3, {{codes.Of("4"), 3}}}},
+                            {},      &codes, &colours};
+  const PartsListPage plain{{"m.ldr", "t", "p", "", ""}, "Car"};
+  std::string html = Html(data, plain);
+  EXPECT_EQ(html.find("class=\"model\""), std::string::npos);  // nothing drawn, nothing shown
+  EXPECT_EQ(html.find("Sub-models"), std::string::npos);
+
+  PartsListPage page = plain;
+  page.model.model_png = "PNG";
+  page.model.model_complete = false;
+  page.model.sub_models = {
+      {"<wall>.ldr", "A \"wall\"", 2, {{"3001.DAT", codes.Of("4"), 1}, {"3002.dat", 5, 2}}, {{1, 3}}, "W"},
+      {"tip.ldr", "", 6, {}, {}, "T"}};
+  page.model.sub_models_complete = false;
+  html = Html(data, page);
+  EXPECT_NE(html.find("<h1>Car</h1>\n<p>"), std::string::npos);
+  EXPECT_NE(html.find("<figure class=\"model\"><img alt=\"The model Car\" src=\"data:image/png;base64," +
+                      Base64("PNG") + "\"></figure>\n<p class=\"note\">The model's picture is drawn in part"),
+            std::string::npos);
+  const std::size_t list_end = html.find("</ol>"), section = html.find("<section class=\"sub-models\">");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_LT(list_end, section);
+  EXPECT_NE(html.find("The sub-models are listed in part", section), std::string::npos);
+  EXPECT_NE(html.find("<article><img alt=\"&lt;wall&gt;.ldr\" src=\"data:image/png;base64," + Base64("W") +
+                          "\"><div><h3>&lt;wall&gt;.ldr</h3><p>A &quot;wall&quot;</p>"
+                          "<p class=\"uses\">Used 2 times in the model</p>",
+                      section),
+            std::string::npos);
+  // 3001 in red is the list's first row; 3002 has no row, so no picture.
+  EXPECT_NE(html.find("<li><img data-row=\"0\" alt=\"\" width=\"40\" height=\"40\"><span>1&#215; 3001 Red</span></li>"
+                      "<li><span>2&#215; 3002 Sneaky</span></li><li><span>3&#215; tip.ldr</span></li>",
+                      section),
+            std::string::npos);
+  EXPECT_NE(html.find("<h3>tip.ldr</h3><p class=\"uses\">Used 6 times in the model</p>", section), std::string::npos);
+  EXPECT_NE(html.find("<img id=\"r0\" alt=\"3001 in Red\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvanor
