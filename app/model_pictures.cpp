@@ -71,7 +71,7 @@ class ModelDrawer {
   std::optional<std::size_t> ReadMain(const std::string& path) {
     LineReader reader(path);
     if (!reader.IsOpen()) return std::nullopt;
-    return ReadFile(reader, path);
+    return ReadFile(reader, path, true);
   }
 
   ModelPictures Draw(std::size_t main, std::vector<std::string>& warnings) {
@@ -161,7 +161,9 @@ class ModelDrawer {
   }
 
  private:
-  std::size_t ReadFile(LineReader& reader, const std::string& name) {
+  // main: the file is the main model, whose name is its first embedded
+  // file's when it has them; another keeps the name that led to it.
+  std::size_t ReadFile(LineReader& reader, const std::string& name, bool main) {
     // A multi-part file's first embedded file is its main model, unless
     // something comes before it.
     const std::size_t first = models_.size();
@@ -176,7 +178,7 @@ class ModelDrawer {
       if (meta && text.substr(0, 2) == "0 " && Key(text.substr(2, 5)) == "file ") {
         const std::string file(Trimmed(text.substr(7)));
         if (current == first && models_[first].geometry.size() == 0) {
-          models_[first].name = file;  // nothing drawn before it: the file is this model
+          if (main) models_[first].name = file;  // nothing drawn before it: the file is this model
           models_[first].description.clear();
         } else {
           current = models_.size();
@@ -220,7 +222,7 @@ class ModelDrawer {
         auto [it, added] = model_files_.try_emplace(path, 0);
         if (added) {
           const auto reader = place.where.tree->Open(*file, 64 * 1024);
-          it->second = ReadFile(*reader, name);
+          it->second = ReadFile(*reader, name, false);
         }
         target = {Target::kModel, it->second};
       } else {
