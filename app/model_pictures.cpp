@@ -1,10 +1,13 @@
 #include "model_pictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "geometry.h"
 #include "line_reader.h"
@@ -18,11 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Key(std::string_view name) {
-  std::string key = text::ToLower(text::DecodeFileText(name));
-  std::replace(key.begin(), key.end(), '\\', '/');
-  return key;
-}
+std::string Key(std::string_view name) { return MeshKey(name); }
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -35,8 +34,8 @@ void Compose(const float (&outer)[12], const float (&inner)[12], float (&out)[12
   for (int r = 0; r < 3; ++r) {
     out[r] = outer[r] + outer[3 + 3 * r] * inner[0] + outer[4 + 3 * r] * inner[1] + outer[5 + 3 * r] * inner[2];
     for (int c = 0; c < 3; ++c)
-      out[3 + 3 * r + c] = outer[3 + 3 * r] * inner[3 + c] + outer[4 + 3 * r] * inner[6 + c] +
-                           outer[5 + 3 * r] * inner[9 + c];
+      out[3 + 3 * r + c] =
+          outer[3 + 3 * r] * inner[3 + c] + outer[4 + 3 * r] * inner[6 + c] + outer[5 + 3 * r] * inner[9 + c];
   }
 }
 constexpr float kIdentity[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -55,17 +54,34 @@ struct Target {
 };
 
 class ModelDrawer {
+  // A part placed in the model: put together when first needed.
+  struct Painted {
+    std::vector<render::Rgba> paint;
+    bool opaque = true;
+  };
+  struct Part {
+    std::string name;
+    bool built = false;
+    std::shared_ptr<const render::Mesh> mesh;
+    std::vector<render::Rgba> paint;  // but for its own colour
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Painted> in_colour;
+  };
+
  public:
-  // The model's parts are put in place in the first 40 % of the budget and
-  // drawn by 70 %; the sub-models are found by 85 % and drawn in the rest.
-  ModelDrawer(const Library& library, const BuyingListData& data, Clock::time_point start, Clock::duration budget)
+  // The sub-models are found in the first 25 % of the budget, their parts
+  // put together by 45 % and the model's put in place by 50 %; it is drawn
+  // by 75 %, and the sub-models in the rest.
+  ModelDrawer(const Library& library, const BuyingListData& data, Clock::time_point start, Clock::duration budget,
+              const MeshShelf* ready)
       : library_(library),
         data_(data),
-        place_by_(start + budget * 2 / 5),
-        draw_by_(start + budget * 7 / 10),
-        list_by_(start + budget * 17 / 20),
+        ready_(ready),
+        list_by_(start + budget / 4),
+        build_by_(start + budget * 9 / 20),
+        place_by_(start + budget / 2),
+        draw_by_(start + budget * 3 / 4),
         deadline_(start + budget),
-        files_(library.PartFolders()) {}
+        files_(library.PartFolders(), std::size_t{32} << 20) {}
 
   // Reads the main model; its index, or nothing when it cannot be read.
   std::optional<std::size_t> ReadMain(const std::string& path) {
@@ -77,16 +93,6 @@ class ModelDrawer {
   ModelPictures Draw(std::size_t main, std::vector<std::string>& warnings) {
     ModelPictures out;
     const render::PartColour top{RgbaOf(kInheritedColour, false, data_), RgbaOf(kInheritedColour, true, data_)};
-    {
-      std::vector<render::Placement> placed;
-      bool complete = Place(main, kIdentity, top, placed, place_by_);
-      const render::Image image = render::DrawScene(placed, kModelPictureSize, draw_by_);
-      complete = complete && image.complete;
-      out.model_png = render::EncodePng(image);
-      out.model_complete = complete;
-      if (!complete)
-        warnings.push_back("the picture of the model is drawn in part: drawing it all would take too long");
-    }
     // The sub-models, in the order first used, with the colour of that use.
     std::vector<std::size_t> order;
     std::vector<std::size_t> place_of(models_.size(), SIZE_MAX);
@@ -130,7 +136,19 @@ class ModelDrawer {
     for (auto it = finished.rbegin(); it != finished.rend(); ++it)
       for (const auto& [child, count] : children[*it]) uses[child] += uses[*it] * count;
 
-
+    BuildParts();
+    // Every picture's parts put in place, then all drawn at once, on every
+    // core: the model's first.
+    struct Picture {
+      std::vector<render::Placement> placed;
+      int size;
+      Clock::time_point until;
+      bool whole;
+      std::string png;
+    };
+    std::vector<Picture> pictures;
+    pictures.push_back({{}, kModelPictureSize, draw_by_, true, {}});
+    pictures.back().whole = Place(main, kIdentity, top, pictures.back().placed, place_by_);
     for (const std::size_t m : order) {
       ModelPictures::SubModel entry;
       entry.name = models_[m].name;
@@ -147,15 +165,37 @@ class ModelDrawer {
         if (added) entry.parts.push_back({reference.name, c, 0});
         ++entry.parts[it->second].count;
       }
-      std::vector<render::Placement> alone;
       const render::PartColour in{RgbaOf(colour, false, data_), RgbaOf(colour, true, data_)};
-      const bool whole = Place(m, kIdentity, colour == kInheritedColour ? top : in, alone, deadline_);
-      const render::Image picture = render::DrawScene(alone, kSubModelPictureSize, deadline_);
-      if (!whole || !picture.complete)
-        warnings.push_back("the picture of sub-model " + entry.name +
-                           " is drawn in part: drawing it all would take too long");
-      entry.png = render::EncodePng(picture);
+      pictures.push_back({{}, kSubModelPictureSize, deadline_, true, {}});
+      pictures.back().whole =
+          Place(m, kIdentity, colour == kInheritedColour ? top : in, pictures.back().placed, deadline_);
       out.sub_models.push_back(std::move(entry));
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t k; (k = next++) < pictures.size();) {
+        Picture& picture = pictures[k];
+        const render::Image image = render::DrawScene(picture.placed, picture.size, picture.until);
+        picture.whole = picture.whole && image.complete;
+        picture.png = render::EncodePng(image);
+        std::vector<render::Placement>().swap(picture.placed);
+      }
+    };
+    {
+      const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+      std::vector<std::jthread> threads;
+      for (unsigned t = 1; t < std::min<std::size_t>(cores, pictures.size()); ++t) threads.emplace_back(work);
+      work();
+    }
+    out.model_png = std::move(pictures[0].png);
+    out.model_complete = pictures[0].whole;
+    if (!out.model_complete)
+      warnings.push_back("the picture of the model is drawn in part: drawing it all would take too long");
+    for (std::size_t k = 0; k < out.sub_models.size(); ++k) {
+      out.sub_models[k].png = std::move(pictures[k + 1].png);
+      if (!pictures[k + 1].whole)
+        warnings.push_back("the picture of sub-model " + out.sub_models[k].name +
+                           " is drawn in part: drawing it all would take too long");
     }
     return out;
   }
@@ -168,13 +208,18 @@ class ModelDrawer {
     // something comes before it.
     const std::size_t first = models_.size();
     models_.push_back({name, {}, {}});
+    // A large file's references at once, rather than copied as they grow:
+    // about a reference per 50 bytes, up to what is kept of a file.
+    if (const auto size = reader.FileSize(); size && *size > (1u << 20))
+      models_[first].geometry.references.reserve(
+          static_cast<std::size_t>(std::min<std::uint64_t>(*size / 50, render::kMostPrimitives)));
     std::size_t current = first;
     bool in_section = true, described = false;
     std::string_view line;
     while (reader.ReadLine(line)) {
       const std::string_view text = Trimmed(line);
-      const bool meta = text.size() >= 7 && text[0] == '0' && (text[2] == 'F' || text[2] == 'f' || text[2] == 'N' ||
-                                                               text[2] == 'n');
+      const bool meta =
+          text.size() >= 7 && text[0] == '0' && (text[2] == 'F' || text[2] == 'f' || text[2] == 'N' || text[2] == 'n');
       if (meta && text.substr(0, 2) == "0 " && Key(text.substr(2, 5)) == "file ") {
         const std::string file(Trimmed(text.substr(7)));
         if (current == first && models_[first].geometry.size() == 0) {
@@ -238,11 +283,43 @@ class ModelDrawer {
     return target;
   }
 
+  // Puts the parts found so far together, on every core, until build_by_.
+  void BuildParts() {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t k; (k = next++) < parts_.size() && Clock::now() < build_by_;)
+        if (!Build(*parts_[k])) break;
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::jthread> threads;
+    for (unsigned t = 1; t < std::min<std::size_t>(cores, parts_.size()); ++t) threads.emplace_back(work);
+    work();
+  }
+  // False when the meshes put together so far leave no room for it.
+  bool Build(Part& part) {
+    if (part.built) return true;
+    if (ready_ != nullptr)
+      if (const auto it = ready_->find(Key(part.name)); it != ready_->end()) part.mesh = it->second;
+    if (!part.mesh) {
+      if (mesh_bytes_ >= kMostMeshBytes) return false;
+      const auto geometry = files_.Find(part.name);
+      auto mesh = std::make_shared<render::Mesh>(geometry ? render::BuildMesh(*geometry, files_) : render::Mesh{});
+      mesh_bytes_ += mesh->triangles.capacity() * sizeof(render::Mesh::Triangle) +
+                     mesh->lines.capacity() * sizeof(render::Mesh::Line) +
+                     mesh->optional_lines.capacity() * sizeof(render::Mesh::OptionalLine);
+      part.mesh = std::move(mesh);
+    }
+    part.paint = Paint(*part.mesh, data_);
+    part.built = true;
+    return true;
+  }
+
   // Puts the parts of model m in place; false when some are left out.
   bool Place(std::size_t m, const float (&where)[12], const render::PartColour& colour,
              std::vector<render::Placement>& placed, Clock::time_point until) {
     std::vector<bool> on_chain(models_.size());
     placing_until_ = until;
+    placed_once_.clear();
     return PlaceIn(m, where, colour, placed, on_chain, 0);
   }
   bool PlaceIn(std::size_t m, const float (&where)[12], const render::PartColour& colour,
@@ -258,11 +335,11 @@ class ModelDrawer {
       }
       const Target target = TargetOf(reference.name);
       if (target.kind == Target::kNothing) continue;
-      const render::PartColour own = reference.colour == kInheritedColour ? colour
-                                     : reference.colour == render::kEdgeColour
-                                         ? render::PartColour{colour.edge, colour.edge}
-                                         : render::PartColour{RgbaOf(reference.colour, false, data_),
-                                                              RgbaOf(reference.colour, true, data_)};
+      const render::PartColour own =
+          reference.colour == kInheritedColour ? colour
+          : reference.colour == render::kEdgeColour
+              ? render::PartColour{colour.edge, colour.edge}
+              : render::PartColour{RgbaOf(reference.colour, false, data_), RgbaOf(reference.colour, true, data_)};
       float m2[12];
       Compose(where, reference.m, m2);
       if (target.kind == Target::kModel) {
@@ -272,39 +349,56 @@ class ModelDrawer {
         continue;
       }
       Part& part = *parts_[target.index];
-      if (!part.built) {
-        part.built = true;
-        if (const auto geometry = files_.Find(part.name)) part.mesh = render::BuildMesh(*geometry, files_);
-        part.paint = Paint(part.mesh, data_);
+      if (!Build(part)) {
+        whole = false;
+        continue;
       }
-      render::Placement p{&part.mesh, &PaintFor(part, own), {}};
+      const Painted& paint = PaintFor(part, own);
+      render::Placement p{part.mesh.get(), &paint.paint, {}};
       std::copy(m2, m2 + 12, p.m);
+      // The same opaque part in the same colour at the same place draws the
+      // same pixels again: once is enough.
+      if (paint.opaque && !placed_once_.insert(p).second) continue;
       placed.push_back(p);
     }
     on_chain[m] = false;
     return whole;
   }
 
-  struct Part {
-    std::string name;
-    bool built = false;
-    render::Mesh mesh;
-    std::vector<render::Rgba> paint;  // but for its own colour
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<render::Rgba>> in_colour;
-  };
   static std::uint32_t Packed(render::Rgba c) {
     return std::uint32_t{c.r} << 24 | std::uint32_t{c.g} << 16 | std::uint32_t{c.b} << 8 | c.a;
   }
-  const std::vector<render::Rgba>& PaintFor(Part& part, const render::PartColour& colour) {
+  const Painted& PaintFor(Part& part, const render::PartColour& colour) {
     auto [it, added] = part.in_colour.try_emplace({Packed(colour.main), Packed(colour.edge)});
-    if (added) it->second = render::PaintIn(part.mesh, part.paint, colour);
+    if (added) {
+      it->second.paint = render::PaintIn(*part.mesh, part.paint, colour);
+      it->second.opaque = std::all_of(it->second.paint.begin(), it->second.paint.end(),
+                                      [](const render::Rgba& c) { return c.a == 255; });
+    }
     return it->second;
   }
+  // Placements by their mesh, paint and numbers.
+  struct SamePlace {
+    std::size_t operator()(const render::Placement& p) const {
+      std::size_t h = std::hash<const void*>()(p.mesh) ^ std::hash<const void*>()(p.paint) * 31;
+      for (const float v : p.m) h = h * 1000003 ^ std::hash<float>()(v);
+      return h;
+    }
+    bool operator()(const render::Placement& a, const render::Placement& b) const {
+      return a.mesh == b.mesh && a.paint == b.paint && std::equal(a.m, a.m + 12, b.m);
+    }
+  };
+  std::unordered_set<render::Placement, SamePlace, SamePlace> placed_once_;  // in the picture being placed
 
   const Library& library_;
   const BuyingListData& data_;
-  const Clock::time_point place_by_, draw_by_, list_by_, deadline_;
+  const MeshShelf* ready_;
+  const Clock::time_point list_by_, build_by_, place_by_, draw_by_, deadline_;
   Clock::time_point placing_until_;
+  // What the parts' meshes take, at most: a model of many different parts
+  // is drawn in part rather than hold them all.
+  static constexpr std::size_t kMostMeshBytes = std::size_t{96} << 20;
+  std::atomic<std::size_t> mesh_bytes_{0};
   render::GeometryLibrary files_;
   std::deque<Model> models_;
   std::unordered_map<std::string, std::size_t> embedded_;     // by key: into models_
@@ -316,8 +410,9 @@ class ModelDrawer {
 }  // namespace
 
 ModelPictures DrawModelPictures(const std::string& model_path, const Library& library, const BuyingListData& data,
-                                std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings) {
-  ModelDrawer drawer(library, data, Clock::now(), budget);
+                                std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings,
+                                const MeshShelf* ready) {
+  ModelDrawer drawer(library, data, Clock::now(), budget, ready);
   const auto main = drawer.ReadMain(model_path);
   if (!main) return {};
   return drawer.Draw(*main, warnings);

@@ -9,6 +9,7 @@
 #include "export_formats.h"
 #include "library.h"
 #include "parts_list_html.h"
+#include "parts_list_job.h"
 
 namespace kelvanor {
 
@@ -25,7 +26,9 @@ inline constexpr std::size_t kMostPlaced = 250'000;
 /// Reads the model at model_path with what its references lead to in
 /// library, as the scan does, and draws it. Drawing stops once budget has
 /// passed: a picture not finished is drawn in part, and warnings say so.
+/// Meshes of parts put together before are taken from ready.
 ModelPictures DrawModelPictures(const std::string& model_path, const Library& library, const BuyingListData& data,
-                                std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings);
+                                std::chrono::steady_clock::duration budget, std::vector<std::string>& warnings,
+                                const MeshShelf* ready = nullptr);
 
 }  // namespace kelvanor

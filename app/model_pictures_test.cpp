@@ -40,9 +40,9 @@ struct Picture {
 Picture Decode(const std::string& png) {
   Picture picture;
   int channels = 0;
-  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
-                                              static_cast<int>(png.size()), &picture.width, &picture.height,
-                                              &channels, 4);
+  unsigned char* data =
+      stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), static_cast<int>(png.size()),
+                            &picture.width, &picture.height, &channels, 4);
   EXPECT_NE(data, nullptr);
   if (data) picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
   stbi_image_free(data);
@@ -107,9 +107,8 @@ TEST_F(ModelPicturesTest, EachSubModelOnceWithItsUsesAndWhatItTakes) {
   dir.Write("models/wall.ldr", CrLf({"0 A wall", At(16, 0, "square.dat"), At(16, 40, "square.dat"),
                                      At(1, 80, "square.dat"), At(16, 0, "brick.ldr")}));
   dir.Write("models/brick.ldr", CrLf({"0 A brick", At(14, 0, "square.dat")}));
-  dir.Write("models/house.ldr",
-            CrLf({"0 House", At(4, 0, "wall.ldr"), At(1, 200, "wall.ldr"), At(4, 400, "wall.ldr"),
-                  At(16, 0, "brick.ldr"), At(4, 0, "square.dat")}));
+  dir.Write("models/house.ldr", CrLf({"0 House", At(4, 0, "wall.ldr"), At(1, 200, "wall.ldr"), At(4, 400, "wall.ldr"),
+                                      At(16, 0, "brick.ldr"), At(4, 0, "square.dat")}));
   const ModelPictures pictures = Draw("house.ldr");
   ASSERT_EQ(pictures.sub_models.size(), 2u);
   const ModelPictures::SubModel& wall = pictures.sub_models[0];
@@ -137,8 +136,8 @@ TEST_F(ModelPicturesTest, MultiPartFilesLoopsAndModelsWithoutSubModels) {
 
   dir.Write("models/multi.mpd",
             CrLf({"0 FILE main.ldr", "0 Multi-part", At(16, 0, "Tower.ldr"), "0 NOFILE", "0 FILE tower.ldr",
-                  "0 A tower", At(4, 0, "square.dat"), At(16, 0, "top.ldr"), "0 NOFILE", "0 FILE top.ldr",
-                  "0 The top", At(14, 0, "square.dat"), At(16, 0, "tower.ldr")}));  // back to the tower: a loop
+                  "0 A tower", At(4, 0, "square.dat"), At(16, 0, "top.ldr"), "0 NOFILE", "0 FILE top.ldr", "0 The top",
+                  At(14, 0, "square.dat"), At(16, 0, "tower.ldr")}));  // back to the tower: a loop
   std::vector<std::string> warnings;
   const ModelPictures pictures = Draw("multi.mpd", &warnings);
   ASSERT_EQ(pictures.sub_models.size(), 2u);

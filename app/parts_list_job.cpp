@@ -18,6 +18,7 @@
 #include "report_job.h"
 #include "safe_file.h"
 #include "scratch_file.h"
+#include "text.h"
 
 namespace kelvanor {
 namespace {
@@ -43,6 +44,12 @@ render::Rgba ParseRgb(const std::string& value, render::Rgba otherwise) {
 }
 
 }  // namespace
+
+std::string MeshKey(std::string_view name) {
+  std::string key = text::ToLower(text::DecodeFileText(name));
+  std::replace(key.begin(), key.end(), '\\', '/');
+  return key;
+}
 
 render::Rgba RgbaOf(ColourId code, bool edge, const BuyingListData& data) {
   const auto definition = code == render::kUnknownColour ? std::nullopt : data.colours->Find(*data.codes, code);
@@ -98,13 +105,19 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   const auto draw_part = [&](const Job& job) {
     const std::size_t first = job.first, end = job.end;
     Part& work = parts[job.part];
-    // The mesh is let go with the part's last job, whatever happens.
+    // The mesh is let go with the part's last job, whatever happens: kept
+    // for the model's picture while there is room.
     struct Done {
       Part& part;
+      RowPictures& pictures;
+      const PartRecord& record;
+      std::mutex& mutex;
       ~Done() {
-        if (--part.jobs_left == 0) part.mesh.reset();
+        if (--part.jobs_left != 0 || !part.mesh) return;
+        const std::lock_guard lock(mutex);
+        pictures.Keep(record.file_name, std::move(part.mesh));
       }
-    } done{work};
+    } done{work, *this, *rows[first].part, mutex};
     if (std::chrono::steady_clock::now() >= deadline) {
       left_out += end - first;
       return;
@@ -170,6 +183,15 @@ bool RowPictures::Draw(const BuyingListRows& list, const BuyingListData& data, c
   return true;
 }
 
+void RowPictures::Keep(const std::string& file_name, std::shared_ptr<const render::Mesh> mesh) {
+  const std::size_t bytes = mesh->triangles.capacity() * sizeof(render::Mesh::Triangle) +
+                            mesh->lines.capacity() * sizeof(render::Mesh::Line) +
+                            mesh->optional_lines.capacity() * sizeof(render::Mesh::OptionalLine);
+  if (kept_bytes_ + bytes > kMostKeptMeshBytes) return;
+  kept_bytes_ += bytes;
+  kept_.try_emplace(MeshKey(file_name), std::move(mesh));
+}
+
 void RowPictures::Append(std::size_t row, std::string& out) {
   const auto [offset, size] = where_[row];
   if (size == 0)
@@ -186,7 +208,7 @@ bool WritePartsList(PartsListPage page, const BuyingListData& data, const Librar
   if (!pictures.Draw(rows, data, library, observer, budget, warnings)) return false;
   page.pictures_left_out = pictures.left_out();
   try {
-    page.model = DrawModelPictures(data.model_path, library, data, kModelPictureBudget, warnings);
+    page.model = DrawModelPictures(data.model_path, library, data, kModelPictureBudget, warnings, &pictures.meshes());
   } catch (const std::bad_alloc&) {
     // The page is whole without them.
     page.model = {};

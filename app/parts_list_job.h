@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "export_formats.h"
@@ -46,6 +48,11 @@ class DrawObserver {
   virtual bool KeepGoing() = 0;
 };
 
+/// Parts' meshes put together already, by MeshKey of their file's name.
+using MeshShelf = std::unordered_map<std::string, std::shared_ptr<const render::Mesh>>;
+/// A part file's name as meshes are kept by: lower-cased, "\\" as "/".
+std::string MeshKey(std::string_view name);
+
 /// How long a page's pictures may take in all: past it, those not drawn yet
 /// are left out. Real models take a small part of it.
 inline constexpr std::chrono::seconds kPagePictureBudget{300};
@@ -65,8 +72,15 @@ class RowPictures {
   /// one left out).
   void Append(std::size_t row, std::string& out);
   std::size_t left_out() const { return left_out_; }
+  /// The parts' meshes, by MeshKey of their file's name: those that fit in
+  /// kMostKeptMeshBytes, for the model's picture.
+  const MeshShelf& meshes() const { return kept_; }
+  static constexpr std::size_t kMostKeptMeshBytes = std::size_t{48} << 20;
 
  private:
+  void Keep(const std::string& file_name, std::shared_ptr<const render::Mesh> mesh);
+  MeshShelf kept_;
+  std::size_t kept_bytes_ = 0;
   ScratchFile scratch_;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> where_;  ///< by row: offset and size in scratch_
   std::string empty_;

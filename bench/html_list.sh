@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 library=$(realpath "$1")
 work=${2:-/tmp/kelvanor-bench-html}
 large=${3:-}
-build=build
+build=${BUILD:-build}
 runs=${RUNS:-7}
 cmake --build "$build" --target kelvanor-cli >/dev/null
 mkdir -p "$work"
@@ -54,6 +54,23 @@ echo "|---|---|---|---|---|---|---|"
 echo "| $total references, 240 parts | $rows | $html s | $csv s |" \
   "$(awk "BEGIN{printf \"%.2f\", ($html - $csv) * 1000 / $rows}") ms | $(($(cat "$work/memory.txt") / 1024)) MiB |" \
   "$(($(stat -c %s "$work/list.html") / 1024)) KiB |"
+
+# The same references in 12 sub-models of 20 parts each, side by side.
+mkdir -p "$work/subs"
+grep '^1 ' "$model" | awk -v dir="$work/subs" '
+  { part = int((NR - 1) / 5); sub_model = int(part / 20); file = sprintf("%s/sub%02d.ldr", dir, sub_model)
+    if (!(file in started)) { printf "0 Sub-model %d\r\n", sub_model > file; started[file] = 1 }
+    print > file }'
+{
+  printf '0 Benchmark Model of Sub-models\r\n'
+  for f in "$work"/subs/sub*.ldr; do
+    printf '1 16 0 0 %d 1 0 0 0 1 0 0 0 1 %s\r\n' $((10#$(basename "$f" .ldr | tr -dc 0-9) * 80)) "$(basename "$f")"
+  done
+} > "$work/subs/model.ldr"
+subs=$(time_of "${cli[@]}" -f html -o "$work/subs.html" "$work/subs/model.ldr")
+/usr/bin/time -f "%M" -o "$work/memory.txt" "${cli[@]}" -f html -o "$work/subs.html" "$work/subs/model.ldr"
+echo "| the same in 12 sub-models | $rows | $subs s | | | $(($(cat "$work/memory.txt") / 1024)) MiB |" \
+  "$(($(stat -c %s "$work/subs.html") / 1024)) KiB |"
 
 # The collection: every part that is not a moved stub, in each of the first
 # colours of LDConfig.ldr that are not translucent; its time (one run, as it

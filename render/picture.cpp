@@ -557,13 +557,19 @@ Image DrawScene(const std::vector<Placement>& parts, int size, std::chrono::stea
         const Mesh::Triangle& local = mesh.triangles[f];
         const Rgba paint = colour(local.colour);
         Mesh::Triangle t = local;
-        for (int c = 0; c < 3; ++c)
-          t.p[c] = Placed(part.m, local.p[c]), t.normal[c] = Turned(part.m, local.normal[c], winding);
+        for (int c = 0; c < 3; ++c) t.p[c] = Placed(part.m, local.p[c]);
         const Point p[3] = {place(t.p[0]), place(t.p[1]), place(t.p[2])};
+        // Far from the camera a face is often smaller than a pixel, between
+        // the samples: nothing to light.
+        const auto between = [](double a, double b, double c) {
+          return std::ceil(std::min({a, b, c}) - 0.5) > std::floor(std::max({a, b, c}) - 0.5);
+        };
+        if (between(p[0].x, p[1].x, p[2].x) || between(p[0].y, p[1].y, p[2].y)) continue;
         if (paint.a < 255) {
           translucent.push_back({p[0].z + p[1].z + p[2].z, k, f});
           continue;
         }
+        for (int c = 0; c < 3; ++c) t.normal[c] = Turned(part.m, local.normal[c], winding);
         double light[3];
         CornerLights(t, light);
         const Colour corners[3] = {Premultiplied(paint, light[0]), Premultiplied(paint, light[1]),
