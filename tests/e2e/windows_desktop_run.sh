@@ -49,7 +49,7 @@ model=$(win "$tmp/models/lighthouse.ldr")
 # Waits for the program to end and checks its exit status.
 ended() {
   local pid=$1 want=$2 status=0
-  await_exit "$pid" 60 || fail "kelvanor.exe did not end"
+  await_exit "$pid" 60 || { shot not-ended; fail "kelvanor.exe did not end"; }
   wait "$pid" || status=$?
   [ "$status" = "$want" ] || fail "kelvanor.exe exited with status $status, not $want"
 }
@@ -116,6 +116,11 @@ list="$tmp/My Réports/with pictures.html"
 [ -f "$list" ] || fail "no parts list at $list: $(ls "$tmp/My Réports")"
 head -c 15 "$list" | grep -q '^<!DOCTYPE html>' || fail "the parts list is not HTML"
 grep -q 'src="data:image/png;base64,iVBORw0KGgo' "$list" || fail "the parts list has no pictures"
+# Closed before the next run: a viewer that comes up late would take the
+# next dialog's keys (a larger page takes longer to load).
+viewer=$(await_window "^with pictures\.html - Notepad$" "the viewer of the parts list") ||
+  fail "the parts list was not shown"
+xdotool windowclose "$viewer" 2>/dev/null || true
 echo "windows desktop run: parts list with pictures written"
 
 # The third file type: the BrickLink wanted list.
