@@ -397,7 +397,7 @@ class ModelDrawer {
   Clock::time_point placing_until_;
   // What the parts' meshes take, at most: a model of many different parts
   // is drawn in part rather than hold them all.
-  static constexpr std::size_t kMostMeshBytes = std::size_t{96} << 20;
+  static constexpr std::size_t kMostMeshBytes = std::size_t{64} << 20;
   std::atomic<std::size_t> mesh_bytes_{0};
   render::GeometryLibrary files_;
   std::deque<Model> models_;

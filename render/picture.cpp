@@ -71,9 +71,14 @@ class Canvas {
   // The buffers are the thread's own, kept from one picture to the next:
   // a new one for each would be found anew in memory, page by page.
   // samples: across and down per pixel of the picture it gives.
-  explicit Canvas(int side, int samples = kSamples)
-      : side_(side), samples_(samples), depth_(Buffer<float>()), colour_(Buffer<Colour>()) {
-    const std::size_t count = static_cast<std::size_t>(side) * side;
+  // rows: how many, when fewer than side (a wide model's picture).
+  explicit Canvas(int side, int samples = kSamples, int rows = 0)
+      : side_(side),
+        rows_(rows > 0 ? rows : side),
+        samples_(samples),
+        depth_(Buffer<float>()),
+        colour_(Buffer<Colour>()) {
+    const std::size_t count = static_cast<std::size_t>(side) * rows_;
     depth_.assign(count, -std::numeric_limits<float>::infinity());
     colour_.assign(count, Colour{0, 0, 0, 0});
   }
@@ -119,7 +124,7 @@ class Canvas {
       return std::min(side_ - 1, static_cast<int>(std::ceil(std::clamp(std::max({u, v, w}), -1.0, double(side_)))));
     };
     const int x0 = lo(p[0].x, p[1].x, p[2].x), x1 = hi(p[0].x, p[1].x, p[2].x);
-    const int y0 = lo(p[0].y, p[1].y, p[2].y), y1 = hi(p[0].y, p[1].y, p[2].y);
+    const int y0 = lo(p[0].y, p[1].y, p[2].y), y1 = std::min(rows_ - 1, hi(p[0].y, p[1].y, p[2].y));
     if (x0 > x1 || y0 > y1) return;
     work_ += y1 - y0 + 1;
     // Each corner's weight at a sample (sx, sy) is a * sx + b * sy + c;
@@ -225,10 +230,12 @@ class Canvas {
 
   // Each pixel the mean of its samples.
   Image Shrink(int size) const {
-    Image image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4), work_ <= kMostWork};
+    const int height = rows_ * size / side_;
+    Image image{size, height, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * height * 4),
+                work_ <= kMostWork};
     const auto byte = Byte;
     const int n = samples_;
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < height; ++y) {
       for (int x = 0; x < size; ++x) {
         double r = 0, g = 0, b = 0, a = 0;
         for (int sy = 0; sy < n; ++sy) {
@@ -249,6 +256,7 @@ class Canvas {
 
  private:
   int side_;
+  int rows_;
   int samples_;
 
  public:
@@ -289,7 +297,7 @@ struct Fit {
     }
   };
   bool empty = true;
-  double scale = 1, mid_x = 0, mid_y = 0, centre = 0;
+  double scale = 1, mid_x = 0, mid_y = 0, centre = 0, centre_y = 0;
 
   Fit(const Mesh& mesh, int side) : Fit(BoundsOf(mesh), side) {}
   static Bounds BoundsOf(const Mesh& mesh) {
@@ -308,7 +316,7 @@ struct Fit {
     if (!std::isfinite(scale)) return;
     empty = false;
     mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
-    centre = side / 2.0;
+    centre = centre_y = side / 2.0;
   }
   static Point View(const Vec3& p) {
     const Camera& camera = TheCamera();
@@ -316,7 +324,7 @@ struct Fit {
   }
   Point Place(const Vec3& p) const {
     const Point v = View(p);
-    return {(v.x - mid_x) * scale + centre, (v.y - mid_y) * scale + centre, v.z * scale};
+    return {(v.x - mid_x) * scale + centre, (v.y - mid_y) * scale + centre_y, v.z * scale};
   }
 };
 
@@ -532,8 +540,15 @@ Image DrawScene(const std::vector<Placement>& parts, int size, std::chrono::stea
     for (int corner = 0; corner < 8; ++corner)
       bounds.Extend(Placed(part.m, {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z}));
   }
-  Canvas canvas(size, 1);
-  const Fit fit(bounds, size);
+  // Only as many rows as the model takes, and its margin.
+  Fit fit(bounds, size);
+  int rows = size;
+  if (!fit.empty) {
+    const double tall = (bounds.bottom - bounds.top) * fit.scale + 2 * kMargin * size;
+    rows = std::clamp(static_cast<int>(std::ceil(tall)) + 2, 1, size);
+    fit.centre_y = rows / 2.0;
+  }
+  Canvas canvas(size, 1, rows);
   bool complete = true;
   if (!fit.empty) {
     const auto place = [&](const Vec3& p) { return fit.Place(p); };
@@ -612,7 +627,7 @@ Image DrawScene(const std::vector<Placement>& parts, int size, std::chrono::stea
       if (image.rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] != 0) return false;
     return true;
   };
-  int first = 0, last = size - 1;
+  int first = 0, last = image.height - 1;
   while (first <= last && row_empty(first)) ++first;
   while (last >= first && row_empty(last)) --last;
   if (first > last) first = last = 0;  // nothing: one clear row
