@@ -27,7 +27,13 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM /*param*/, LPARAM 
   GetWindowRect(dialog, &self);
   SetWindowPos(dialog, nullptr, (owner.left + owner.right - (self.right - self.left)) / 2,
                (owner.top + owner.bottom - (self.bottom - self.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  if (start != 0) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+  if (start != 0) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+    // Again once what is queued has run: a tree still being filled, or
+    // filled anew when a folder changes, can lose the first. start lives as
+    // long as the dialog.
+    PostMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+  }
   return 0;
 }
 
