@@ -55,7 +55,8 @@ echo "| $total references, 240 parts | $rows | $html s | $csv s |" \
   "$(awk "BEGIN{printf \"%.2f\", ($html - $csv) * 1000 / $rows}") ms | $(($(cat "$work/memory.txt") / 1024)) MiB |" \
   "$(($(stat -c %s "$work/list.html") / 1024)) KiB |"
 
-# The same references in 12 sub-models of 20 parts each, side by side.
+# The same references in sub-models of 20 part and colour rows each (17 of
+# them), side by side.
 mkdir -p "$work/subs"
 grep '^1 ' "$model" | awk -v dir="$work/subs" '
   { part = int((NR - 1) / 5); sub_model = int(part / 20); file = sprintf("%s/sub%02d.ldr", dir, sub_model)
@@ -69,7 +70,7 @@ grep '^1 ' "$model" | awk -v dir="$work/subs" '
 } > "$work/subs/model.ldr"
 subs=$(time_of "${cli[@]}" -f html -o "$work/subs.html" "$work/subs/model.ldr")
 /usr/bin/time -f "%M" -o "$work/memory.txt" "${cli[@]}" -f html -o "$work/subs.html" "$work/subs/model.ldr"
-echo "| the same in 12 sub-models | $rows | $subs s | | | $(($(cat "$work/memory.txt") / 1024)) MiB |" \
+echo "| the same in sub-models of 20 rows | $rows | $subs s | | | $(($(cat "$work/memory.txt") / 1024)) MiB |" \
   "$(($(stat -c %s "$work/subs.html") / 1024)) KiB |"
 
 # The collection: every part that is not a moved stub, in each of the first
