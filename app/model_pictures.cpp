@@ -23,12 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 std::string Key(std::string_view name) { return MeshKey(name); }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // this after inner: a reference's numbers placed by those of what holds it.
 void Compose(const float (&outer)[12], const float (&inner)[12], float (&out)[12]) {
   for (int r = 0; r < 3; ++r) {
@@ -217,11 +211,11 @@ class ModelDrawer {
     bool in_section = true, described = false;
     std::string_view line;
     while (reader.ReadLine(line)) {
-      const std::string_view text = Trimmed(line);
+      const std::string_view text = text::TrimBlanks(line);
       const bool meta =
           text.size() >= 7 && text[0] == '0' && (text[2] == 'F' || text[2] == 'f' || text[2] == 'N' || text[2] == 'n');
       if (meta && text.substr(0, 2) == "0 " && Key(text.substr(2, 5)) == "file ") {
-        const std::string file(Trimmed(text.substr(7)));
+        const std::string file(text::TrimBlanks(text.substr(7)));
         if (current == first && models_[first].geometry.size() == 0) {
           if (main) models_[first].name = file;  // nothing drawn before it: the file is this model
           models_[first].description.clear();
@@ -241,7 +235,7 @@ class ModelDrawer {
       if (!in_section) continue;
       Model& model = models_[current];
       if (text.size() > 2 && text.substr(0, 2) == "0 " && !described) {
-        model.description = std::string(Trimmed(text.substr(2)));
+        model.description = std::string(text::TrimBlanks(text.substr(2)));
         described = true;
       } else if (text == "0") {
         described = true;

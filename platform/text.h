@@ -33,6 +33,8 @@ void ToLowerInto(std::string& out, std::string_view utf8);
 /// Removes the space character (not tabs) at both ends, or at the left only.
 std::string_view TrimSpaces(std::string_view s);
 std::string_view TrimLeftSpaces(std::string_view s);
+/// Removes spaces and tabs at both ends.
+std::string_view TrimBlanks(std::string_view s);
 
 /// Appends a code point to UTF-8 text.
 void AppendCodePoint(std::string& out, char32_t cp);

@@ -12,13 +12,6 @@ namespace {
 // Consecutive numbered entries stop at the first missing or empty one.
 constexpr int kMostNumbered = 99;
 
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> LDrawIniFiles(const EnvironmentLookup& environment, std::vector<std::string> others) {
@@ -60,7 +53,7 @@ std::vector<SearchEntry> SearchEntries(const EnvironmentLookup& environment,
 }
 
 std::optional<std::string> SearchEntryFolder(std::string_view entry, const EntryPrefixes& prefixes) {
-  entry = Trimmed(entry);
+  entry = text::TrimBlanks(entry);
   const std::optional<std::string>* prefix = nullptr;
   while (!entry.empty() && entry.front() == '<') {
     const std::size_t close = entry.find('>');
@@ -70,7 +63,7 @@ std::optional<std::string> SearchEntryFolder(std::string_view entry, const Entry
     if (flag == "ldrawdir") prefix = &prefixes.library;
     if (flag == "modeldir") prefix = &prefixes.model;
     if (flag == "homedir") prefix = &prefixes.home;
-    entry = Trimmed(entry.substr(close + 1));
+    entry = text::TrimBlanks(entry.substr(close + 1));
     if (prefix != nullptr) break;  // the path follows the prefix
   }
   if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') entry = entry.substr(1, entry.size() - 2);
